@@ -1,0 +1,39 @@
+// Number rules shared by every program: reading a number from a text, making
+// it whole, and writing it back. Independent of the process locale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace zq {
+
+// The leading decimal number of a text: optional blanks, optional sign,
+// digits with "." as the only decimal separator, optional exponent.
+// An empty or non-numeric text reads 0. "12abc" reads 12, "1,5" reads 1.
+double readNumber(std::string_view text);
+double readNumber(const QString& text);
+
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Values beyond the 64-bit range are held to it; NaN gives 0.
+std::int64_t roundHalfEven(double v);
+
+// Text for a number that is read back: "." separator, fixed notation (never an
+// exponent), at most 15 significant digits, no trailing zeros, no "-0".
+std::string formatNumber(double v);
+// Fixed notation with exactly `decimals` places ("." separator), half-even on
+// the decimal value; decimals is held to 0..15.
+std::string formatFixed(double v, int decimals);
+// Text for people only: the system locale's decimal separator.
+QString formatLocale(double v, int decimals);
+
+// Scales the leading decimal number of a typed text by 10^dp exactly, on its
+// decimal digits (0.575 at dp 2 is 57.5, which rounds half-even to 58).
+// Gives nothing when the result does not fit in 64 bits; a text without a
+// number scales to 0.
+std::optional<std::int64_t> scaleDecimal(std::string_view text, int dp);
+
+}  // namespace zq

@@ -1,0 +1,26 @@
+// Text files of the programs: UTF-8; readers accept CR LF, LF and a last line
+// without an ending; writers write CR LF. Whole-file writes are atomic.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zq {
+
+// The lines of a file without their endings; nothing when it cannot be read.
+std::optional<std::vector<std::string>> readLines(const std::string& path);
+
+// Writes every line followed by CR LF into a temporary file beside `path`,
+// flushes it and renames it over `path`. On failure the old file is left
+// whole, the temporary is removed and `error` says why.
+bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& lines,
+                      std::string* error = nullptr);
+
+// Appends `line` plus CR LF in one write, creating the file when missing.
+// A short write is undone (the file is cut back to its old size), so no
+// partial line is left for the next append to join.
+bool appendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
+
+}  // namespace zq
