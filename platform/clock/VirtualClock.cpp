@@ -91,7 +91,7 @@ void VirtualClock::advance(std::int64_t ms) {
     const auto limit = now_ + ms;
     while (runNext(limit, false)) {
     }
-    now_ = limit;
+    if (now_ < limit) now_ = limit;  // a pause inside may already have gone past it
 }
 
 void VirtualClock::sleep(int ms) {

@@ -14,6 +14,15 @@ namespace zq {
 constexpr int kCommErrInvalidPort = 8002;  // "Invalid Port Number"
 constexpr int kCommErrPortOpen = 8005;     // "Port already open"
 constexpr int kCommEvReceive = 2;
+inline constexpr const char* kCommTextInvalidPort = "Invalid Port Number";
+inline constexpr const char* kCommTextPortOpen = "Port already open";
+// A settings text that cannot be read ("9600,X,8,1"): the serial control's
+// number for a refused property value, with a text naming the fault.
+constexpr int kCommErrSettings = 380;      // "Invalid property value: ..."
+// Any other failure to open or set up the device (no permission, the line
+// refuses its settings): our own number, the text names the device and the
+// system's error.
+constexpr int kCommErrDevice = 8100;
 
 struct CommError {
     int number = 0;
@@ -63,6 +72,12 @@ private:
 // A port on a Linux tty: "COMn" maps to the device named for it in
 // CFG/SerialPorts.CFG (a line "COMn<TAB>/dev/..."), else /dev/ttyS<n-1>.
 // Needs a running Qt event loop for its receive event.
+// open() errors: port < 1, a missing device or one that is no tty -> 8002;
+// the device held by another port of this process, or by another program
+// (flock, TIOCEXCL) -> 8005; unreadable settings text -> 380; anything else
+// (no permission, settings the driver refuses) -> 8100 "Cannot open COMn
+// (/dev/...): <system error>" or "Cannot set COMn (/dev/...) to <settings>: ...".
+// Raw mode, no flow control. RTS on a device without modem lines is a no-op.
 std::unique_ptr<CommPort> makeTtyCommPort();
 
 // The device path that port n maps to (see above).

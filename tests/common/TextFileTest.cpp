@@ -1,0 +1,163 @@
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zq_textfile_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void putBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string bytes(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+
+    std::string dir_;
+};
+
+// Holds the process's file size limit (so writes fail part-way) while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+struct ReadCase {
+    const char* bytes;
+    std::vector<std::string> lines;
+};
+
+TEST_F(TextFileTest, ReadsAnyLineEnding) {
+    const std::vector<ReadCase> cases = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\r\nc", {"a", "b", "c"}},
+        {"\r\n\r\nx", {"", "", "x"}},
+        {"one\tline", {"one\tline"}},
+        {"in\rside\r\n", {"in\rside"}},
+        {"\xEB\xAF\xB8\xED\x84\xB0 \xEC\x98\xA8\r\n", {"\xEB\xAF\xB8\xED\x84\xB0 \xEC\x98\xA8"}},
+        {"\xFF\xFE bad utf8\n", {"\xFF\xFE bad utf8"}},
+    };
+    for (const auto& c : cases) {
+        putBytes("in.txt", c.bytes);
+        const auto lines = zq::readLines(path("in.txt"));
+        ASSERT_TRUE(lines.has_value()) << c.bytes;
+        EXPECT_EQ(*lines, c.lines) << '"' << c.bytes << '"';
+    }
+}
+
+TEST_F(TextFileTest, UnreadableGivesNothing) {
+    EXPECT_FALSE(zq::readLines(path("missing.txt")).has_value());
+    EXPECT_FALSE(zq::readLines(dir_).has_value());
+}
+
+TEST_F(TextFileTest, AtomicWriteWritesCrLfAndReplaces) {
+    putBytes("set.CFG", "old\nlonger old content\n");
+    ASSERT_TRUE(zq::writeLinesAtomic(path("set.CFG"), {"COM1", "", "9600"}));
+    EXPECT_EQ(bytes("set.CFG"), "COM1\r\n\r\n9600\r\n");
+    EXPECT_EQ(entries(), 1u);  // no temporary left behind
+    ASSERT_TRUE(zq::writeLinesAtomic(path("new.CFG"), {}));
+    EXPECT_EQ(bytes("new.CFG"), "");
+}
+
+TEST_F(TextFileTest, AtomicWriteKeepsOldFileWholeWhenWritingFails) {
+    putBytes("Comm.CFG", "1\r\n9600\r\n");
+    std::string error;
+    {
+        FileSizeLimit limit(16);  // the new content is longer than this
+        EXPECT_FALSE(zq::writeLinesAtomic(path("Comm.CFG"), {std::string(100, 'x'), "y"}, &error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bytes("Comm.CFG"), "1\r\n9600\r\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(TextFileTest, AtomicWriteRefusesDirectoryAndMissingFolder) {
+    fs::create_directory(path("sub"));
+    putBytes("sub/keep", "k");
+    std::string error;
+    EXPECT_FALSE(zq::writeLinesAtomic(path("sub"), {"x"}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bytes("sub/keep"), "k");
+    EXPECT_FALSE(zq::writeLinesAtomic(path("nowhere/file.CFG"), {"x"}));
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("sub")), fs::directory_iterator()), 1);
+}
+
+TEST_F(TextFileTest, AtomicWriteKeepsPermissions) {
+    putBytes("p.CFG", "a");
+    fs::permissions(path("p.CFG"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(zq::writeLinesAtomic(path("p.CFG"), {"b"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(path("p.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(TextFileTest, AppendWritesWholeLines) {
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "2024-01-02\t10:00:00\t1.5\t2\t3"));
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "second"));
+    EXPECT_EQ(bytes("log.DAT"), "2024-01-02\t10:00:00\t1.5\t2\t3\r\nsecond\r\n");
+}
+
+TEST_F(TextFileTest, AppendUndoesShortWrite) {
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "first"));  // 7 bytes
+    std::string error;
+    {
+        FileSizeLimit limit(12);  // room for 5 more bytes only
+        EXPECT_FALSE(zq::appendLine(path("log.DAT"), "a line that does not fit", &error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bytes("log.DAT"), "first\r\n");
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "next"));
+    EXPECT_EQ(bytes("log.DAT"), "first\r\nnext\r\n");
+}
+
+TEST_F(TextFileTest, AppendReportsUnopenableFile) {
+    std::string error;
+    EXPECT_FALSE(zq::appendLine(path("no/such/log.DAT"), "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(zq::appendLine(dir_, "x"));
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// CommPort on a real pseudo-terminal pair: the test holds the master side
+// (the "meter" end) and points COM5 at the slave through CFG/SerialPorts.CFG.
+
+#include "CommPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The receive event needs a Qt event dispatcher.
+class QtAppEnvironment : public testing::Environment {
+public:
+    void SetUp() override { app_ = new QCoreApplication(argc_, argv_); }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    int argc_ = 1;
+    char name_[12] = "test_serial";
+    char* argv_[2] = {name_, nullptr};
+    QCoreApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const kQtApp =
+    testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+// Runs the event loop until `done` holds or five seconds have passed.
+template <class Pred>
+bool pumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int waitingIn(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+class PtyPort : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zq_serial_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        home_ = tmpl;
+        ::setenv("ZQ540_HOME", home_.c_str(), 1);
+        fs::create_directories(home_ / "CFG");
+
+        ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        slavePath_ = ::ttyname(slave_);
+        writeCfg("COM5\t" + slavePath_ + "\r\n");
+    }
+
+    void TearDown() override {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+        ::unsetenv("ZQ540_HOME");
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+    }
+
+    void writeCfg(const std::string& content) {
+        std::ofstream(home_ / "CFG" / "SerialPorts.CFG", std::ios::binary) << content;
+    }
+
+    std::unique_ptr<CommPort> openPort(int n = 5, const std::string& settings = "9600,N,8,1") {
+        auto port = makeTtyCommPort();
+        port->setCommPort(n);
+        port->setSettings(settings);
+        CommError err;
+        EXPECT_TRUE(port->open(&err)) << err.number << " " << err.description;
+        return port;
+    }
+
+    void toPort(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What the port sent, waiting for `n` bytes at most five seconds.
+    std::string fromPort(size_t n) {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < n && std::chrono::steady_clock::now() < deadline) {
+            pollfd p {master_, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                char buf[512];
+                const ssize_t r = ::read(master_, buf, sizeof buf);
+                if (r > 0) got.append(buf, static_cast<size_t>(r));
+            }
+        }
+        return got;
+    }
+
+    // Until the bytes written to the master have reached the slave's queue;
+    // no event runs meanwhile, so the port does not take them yet.
+    void awaitInKernel(int n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitingIn(slave_) < n) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    fs::path home_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+};
+
+std::string allByteValues() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+TEST_F(PtyPort, CarriesEveryByteValueBothWaysUntranslated) {
+    auto port = openPort();
+    ASSERT_TRUE(port->isOpen());
+    const std::string bytes = allByteValues();
+
+    port->output(bytes);
+    EXPECT_EQ(fromPort(bytes.size()), bytes);
+
+    toPort(bytes);
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 256; }));
+    EXPECT_EQ(port->input(), bytes);
+    EXPECT_EQ(port->inBufferCount(), 0);
+}
+
+TEST_F(PtyPort, PutsTheDeviceIntoRawModeWithItsSpeed) {
+    // A pseudo-terminal keeps speed and stop bits but always reads as 8 bits
+    // without parity; the full settings are checked on the termios alone.
+    auto port = openPort(5, "4800,N,8,2");
+    termios t {};
+    ASSERT_EQ(::tcgetattr(slave_, &t), 0);
+    EXPECT_EQ(::cfgetispeed(&t), static_cast<speed_t>(B4800));
+    EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B4800));
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+TEST_F(PtyPort, ReceiveEventFiresWithCode2OnlyOnceThresholdIsReached) {
+    auto port = openPort();
+    std::vector<int> events;
+    port->setOnComm([&](int code) { events.push_back(code); });
+    port->setRThreshold(5);
+
+    toPort("123");
+    // All three bytes taken from the driver into the port's buffer.
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 3 && waitingIn(slave_) == 0; }));
+    EXPECT_TRUE(events.empty());
+
+    toPort("45");
+    ASSERT_TRUE(pumpUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events, std::vector<int>{kCommEvReceive});
+    EXPECT_EQ(port->inBufferCount(), 5);
+    EXPECT_EQ(port->input(), "12345");
+    EXPECT_EQ(port->inBufferCount(), 0);
+    EXPECT_EQ(port->input(), "");
+}
+
+TEST_F(PtyPort, NoReceiveEventWithThresholdZero) {
+    auto port = openPort();
+    int events = 0;
+    port->setOnComm([&](int) { ++events; });
+    toPort("abcdef");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 6 && waitingIn(slave_) == 0; }));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(port->input(), "abcdef");
+}
+
+TEST_F(PtyPort, InputInsideHandlerAlsoTakesBytesThatArrivedDuringItsPause) {
+    auto port = openPort();
+    std::string got;
+    port->setOnComm([&](int) {
+        // The rest of the reply arrives while the handler holds the thread.
+        toPort("rest\r\n");
+        awaitInKernel(6);
+        got = port->input();
+    });
+    port->setRThreshold(1);
+    toPort("\x02" "01DRS,OK");
+    ASSERT_TRUE(pumpUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, "\x02" "01DRS,OKrest\r\n");
+}
+
+TEST_F(PtyPort, ClearInBufferDropsOurBufferAndTheDriversQueue) {
+    auto port = openPort();
+    toPort("abc");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 3 && waitingIn(slave_) == 0; }));
+    toPort("xyz");  // left in the driver: no event loop runs until the clear
+    awaitInKernel(3);
+    EXPECT_EQ(port->inBufferCount(), 6);
+
+    port->clearInBuffer();
+    EXPECT_EQ(port->inBufferCount(), 0);
+    EXPECT_EQ(port->input(), "");
+
+    toPort("new");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 3; }));
+    EXPECT_EQ(port->input(), "new");
+}
+
+TEST_F(PtyPort, RtsOnDeviceWithoutModemLinesIsNoError) {
+    auto port = makeTtyCommPort();
+    port->setCommPort(5);
+    port->setRTSEnable(true);  // kept and applied at open
+    CommError err;
+    ASSERT_TRUE(port->open(&err)) << err.description;
+    EXPECT_TRUE(port->rtsEnable());
+
+    port->setRTSEnable(false);
+    EXPECT_FALSE(port->rtsEnable());
+    port->setRTSEnable(true);
+    port->output("\x02" "05WHO\r\n");
+    port->output(std::string(1, '\0'));
+    port->setRTSEnable(false);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_EQ(fromPort(9), std::string("\x02" "05WHO\r\n") + '\0');
+}
+
+TEST_F(PtyPort, ClosedPortIgnoresTrafficCalls) {
+    auto port = makeTtyCommPort();
+    EXPECT_FALSE(port->isOpen());
+    port->output("x");
+    port->clearInBuffer();
+    port->setRTSEnable(true);
+    EXPECT_EQ(port->input(), "");
+    EXPECT_EQ(port->inBufferCount(), 0);
+    port->close();
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(PtyPort, OpenErrors) {
+    const std::string regularFile = (home_ / "not-a-tty").string();
+    std::ofstream(regularFile) << "x";
+    writeCfg("COM5\t" + slavePath_ + "\r\nCOM7\t/nonexistent/ttyZQ\r\nCOM8\t" + regularFile + "\r\n");
+
+    struct Case {
+        const char* what;
+        int port;
+        const char* settings;
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"port 0", 0, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
+        {"negative port", -3, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
+        {"mapped device missing", 7, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
+        {"mapped file is no tty", 8, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
+        {"malformed settings", 5, "9600,X,8,1", kCommErrSettings,
+         "Invalid property value: settings \"9600,X,8,1\" (parity must be N, E, O, M or S)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto port = makeTtyCommPort();
+        port->setCommPort(c.port);
+        port->setSettings(c.settings);
+        CommError err;
+        EXPECT_FALSE(port->open(&err));
+        EXPECT_FALSE(port->isOpen());
+        EXPECT_EQ(err.number, c.number);
+        EXPECT_EQ(err.description, c.text);
+    }
+    // A refused open leaves the device free.
+    EXPECT_TRUE(openPort()->isOpen());
+}
+
+TEST_F(PtyPort, FallbackDeviceThatDoesNotExistIsInvalidPort) {
+    if (fs::exists("/dev/ttyS98")) GTEST_SKIP() << "/dev/ttyS98 exists here";
+    auto port = makeTtyCommPort();
+    port->setCommPort(99);
+    CommError err;
+    EXPECT_FALSE(port->open(&err));
+    EXPECT_EQ(err.number, kCommErrInvalidPort);
+    EXPECT_EQ(err.description, "Invalid Port Number");
+}
+
+TEST_F(PtyPort, SecondOpenOfTheSameDeviceInThisProcessIsPortAlreadyOpen) {
+    // COM6 reaches the same device through a symlink.
+    const fs::path link = home_ / "ttyLink";
+    fs::create_symlink(slavePath_, link);
+    writeCfg("COM5\t" + slavePath_ + "\r\nCOM6\t" + link.string() + "\r\n");
+
+    auto first = openPort(5);
+    for (int n : {5, 6}) {
+        SCOPED_TRACE(n);
+        auto other = makeTtyCommPort();
+        other->setCommPort(n);
+        CommError err;
+        EXPECT_FALSE(other->open(&err));
+        EXPECT_EQ(err.number, kCommErrPortOpen);
+        EXPECT_EQ(err.description, "Port already open");
+    }
+    CommError again;
+    EXPECT_FALSE(first->open(&again));
+    EXPECT_EQ(again.number, kCommErrPortOpen);
+    EXPECT_TRUE(first->isOpen());  // the refused open left it working
+    first->output("ok");
+    EXPECT_EQ(fromPort(2), "ok");
+
+    first->close();
+    EXPECT_FALSE(first->isOpen());
+    auto second = openPort(6);
+    EXPECT_TRUE(second->isOpen());
+    second.reset();  // the destructor releases the device too
+    EXPECT_TRUE(openPort(5)->isOpen());
+}
+
+TEST_F(PtyPort, DeviceLockedByAnotherHolderIsPortAlreadyOpen) {
+    const int other = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    auto port = makeTtyCommPort();
+    port->setCommPort(5);
+    CommError err;
+    EXPECT_FALSE(port->open(&err));
+    EXPECT_EQ(err.number, kCommErrPortOpen);
+    EXPECT_EQ(err.description, "Port already open");
+
+    ::flock(other, LOCK_UN);
+    ::close(other);
+    EXPECT_TRUE(port->open(&err)) << err.description;
+}
+
+TEST_F(PtyPort, OpenPortKeepsOtherProgramsOutWithExclusiveMode) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser passes a tty's exclusive mode";
+    auto port = openPort();
+    const int other = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int e = errno;
+    if (other >= 0) ::close(other);
+    EXPECT_LT(other, 0);
+    EXPECT_EQ(e, EBUSY);
+}
+
+TEST_F(PtyPort, DeviceWithoutPermissionIsReportedWithItsNameAndReason) {
+    const std::string expected =
+        "Cannot open COM5 (" + slavePath_ + "): " + std::generic_category().message(EACCES);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(slavePath_.c_str(), 0), 0);
+        auto port = makeTtyCommPort();
+        port->setCommPort(5);
+        CommError err;
+        EXPECT_FALSE(port->open(&err));
+        ::chmod(slavePath_.c_str(), 0620);
+        EXPECT_EQ(err.number, kCommErrDevice);
+        EXPECT_EQ(err.description, expected);
+        return;
+    }
+    // As the superuser, try it in a child process that drops to "nobody".
+    fs::permissions(home_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+        if (::access(slavePath_.c_str(), R_OK | W_OK) == 0) ::_exit(21);  // no refusal to test
+        auto port = makeTtyCommPort();
+        port->setCommPort(5);
+        CommError err;
+        if (port->open(&err)) ::_exit(1);
+        if (err.number != kCommErrDevice) ::_exit(2);
+        if (err.description != expected) ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20 || WEXITSTATUS(status) == 21)
+        GTEST_SKIP() << "cannot make the open fail for lack of permission here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: wrong number, 3: wrong text";
+}
+
+TEST_F(PtyPort, HandlerMayCloseOrDestroyThePort) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "close");
+        auto port = openPort();
+        int events = 0;
+        port->setRThreshold(1);
+        port->setOnComm([&](int) {
+            ++events;
+            if (destroy)
+                port.reset();
+            else
+                port->close();
+        });
+        toPort("abc");
+        ASSERT_TRUE(pumpUntil([&] { return events == 1; }));
+        toPort("def");
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(events, 1);
+        EXPECT_EQ(port == nullptr, destroy);
+        // The device is free again.
+        auto next = openPort();
+        EXPECT_TRUE(next->isOpen());
+        next.reset();
+        port.reset();
+        ::tcflush(slave_, TCIFLUSH);
+    }
+}
+
+TEST_F(PtyPort, HungUpLineDoesNotKeepRaisingTheEvent) {
+    auto port = openPort();
+    int events = 0;
+    port->setRThreshold(1);
+    port->setOnComm([&](int) { ++events; });  // leaves the bytes waiting
+    toPort("abc");
+    ASSERT_TRUE(pumpUntil([&] { return events == 1; }));
+
+    ::close(master_);  // the other end goes away: the device reads as hung up
+    master_ = -1;
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // At most the one notification that found the hang-up; a device that
+    // stays readable must not call the handler on every loop turn.
+    EXPECT_LE(events, 2);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_EQ(port->input(), "abc");
+}
+
+TEST_F(PtyPort, ReopenAfterCloseWorksAndStartsEmpty) {
+    auto port = openPort();
+    toPort("old");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 3 && waitingIn(slave_) == 0; }));
+    port->close();
+    EXPECT_EQ(port->inBufferCount(), 0);
+    CommError err;
+    ASSERT_TRUE(port->open(&err)) << err.description;
+    EXPECT_EQ(port->input(), "");
+    toPort("new");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() == 3; }));
+    EXPECT_EQ(port->input(), "new");
+}
+
+TEST_F(PtyPort, DevicePathComesFromSerialPortsCfgElseTtyS) {
+    writeCfg("COM5\t/dev/pts/77\r\n"
+             "junk line\r\n"
+             "COMX\t/dev/nothing\r\n"
+             "com9  /dev/ttyUSB3  \r\n"
+             "COM12\t/dev/ttyACM0");  // last line without an ending
+    EXPECT_EQ(commDevicePath(5), "/dev/pts/77");
+    EXPECT_EQ(commDevicePath(9), "/dev/ttyUSB3");
+    EXPECT_EQ(commDevicePath(12), "/dev/ttyACM0");
+    EXPECT_EQ(commDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(commDevicePath(16), "/dev/ttyS15");
+    EXPECT_EQ(commDevicePath(0), "");
+
+    fs::remove(home_ / "CFG" / "SerialPorts.CFG");
+    EXPECT_EQ(commDevicePath(5), "/dev/ttyS4");
+    EXPECT_EQ(commDevicePath(3), "/dev/ttyS2");
+}
+
+}  // namespace
+}  // namespace zq
