@@ -1,0 +1,71 @@
+// The chart widget of the programs (the live trend, the pattern graph, the
+// viewer's chart). All data, scales and switches are those of ChartModel; the
+// widget paints them with QPainter, reports the mouse over the plot, exports
+// a bitmap and prints.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "ChartModel.h"
+
+class QPainter;
+class QPrinter;
+
+namespace zq {
+
+class Chart : public QWidget, public ChartModel {
+    Q_OBJECT
+public:
+    // Print orientation codes as the programs pass them.
+    static constexpr int kPortrait = 1;
+    static constexpr int kLandscape = 2;
+
+    explicit Chart(QWidget* parent = nullptr);
+    ~Chart() override;
+
+    using ChartModel::pixelToValue;
+    using ChartModel::valueToPixel;
+    // Conversions for this widget's pixels (e.g. a mouse position): X takes a
+    // horizontal, Y and Y2 a vertical position.
+    double pixelToValue(ChartAxis axis, int pixel) const;
+    double valueToPixel(ChartAxis axis, double v) const;
+    // The plot's pixels at the widget's current size.
+    QRect plotRect() const;
+
+    // Draws the chart into a page rectangle of any painter (image, printer).
+    // The chart is laid out at 96 pixels per inch of the device and scaled to
+    // fill the rectangle, so text and lines keep their size on paper.
+    void renderTo(QPainter& painter, const QRect& page) const;
+    // The chart at the widget's size.
+    QImage toImage() const;
+    // Writes the chart as a BMP file under exactly the given name; false when
+    // the file cannot be written.
+    bool exportBitmap(const QString& path) const;
+    // Prints the chart on one page: margins in inches (negative ones count as
+    // 0), orientation kLandscape or else portrait. False when printing fails.
+    bool print(QPrinter& printer, double topIn, double bottomIn, double leftIn, double rightIn,
+               int orientation) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    // Mouse pointer position in widget pixels while it is over the plot.
+    void mouseMoved(int x, int y);
+    // The pointer left the plot (or the widget).
+    void mouseLeft();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changed() override;
+
+private:
+    bool pointerInPlot_ = false;
+    bool zoomCursor_ = false;
+};
+
+}  // namespace zq

@@ -1,0 +1,557 @@
+// Chart model, drawing and widget: hidden points, scales, pixel mapping,
+// min/max decimation, constant lines, data blocks, bitmap export, printing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Chart.h"
+#include "ChartModel.h"
+#include "ChartRender.h"
+
+using namespace zq;
+
+namespace {
+
+// Parameterised cases are named by their position.
+constexpr auto byIndex = [](const auto& info) { return std::to_string(info.index); };
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_chart";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr double H = kHiddenPoint;
+constexpr Color kRed = 0x000000FF;
+constexpr Color kMagenta = 0x00FF00FF;
+constexpr Color kTeal = 0x00808000;
+
+struct Drawn {
+    QImage image;
+    ChartLayout layout;
+    PlotArea area;
+};
+
+Drawn draw(const ChartModel& m, QSize size = QSize(600, 400))
+{
+    Drawn d;
+    d.image = QImage(size, QImage::Format_RGB32);
+    d.image.fill(Qt::white);
+    QPainter p(&d.image);
+    renderChart(p, m, d.image.rect(), defaultChartFont());
+    p.end();
+    d.layout = layoutChart(m, d.image.rect(), defaultChartFont());
+    d.area = toPlotArea(d.layout.plot);
+    return d;
+}
+
+bool isColor(const QImage& img, int x, int y, Color c)
+{
+    return img.pixel(x, y) == toQColor(c).rgb();
+}
+
+int px(double v) { return static_cast<int>(std::lround(v)); }
+
+void loadSeries(ChartModel& m, int series, const std::vector<double>& ys)
+{
+    m.openData(ChartData::Values, series + 1, static_cast<int>(ys.size()));
+    for (std::size_t i = 0; i < ys.size(); ++i)
+        m.setValue(series, static_cast<int>(i), ys[i]);
+    m.closeData(ChartData::Values);
+}
+
+// --- Hidden points ---------------------------------------------------------
+
+struct GapCase {
+    std::vector<double> values;
+    std::vector<bool> segmentPainted;  // segment k joins point k and k+1
+};
+
+class HiddenPointTest : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(HiddenPointTest, LineBreaksAtHiddenPoints)
+{
+    const GapCase& c = GetParam();
+    ChartModel m;
+    loadSeries(m, 0, c.values);
+    m.setSeriesColor(0, kRed);
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    const Drawn d = draw(m);
+    const int y = px(m.valueToPixel(ChartAxis::Y, 50, d.area));
+    for (std::size_t k = 0; k < c.segmentPainted.size(); ++k) {
+        const int x0 = px(m.valueToPixel(ChartAxis::X, static_cast<double>(k), d.area));
+        const int x1 = px(m.valueToPixel(ChartAxis::X, static_cast<double>(k + 1), d.area));
+        int red = 0, total = 0;
+        for (int x = x0 + 3; x <= x1 - 3; ++x, ++total)
+            red += isColor(d.image, x, y, kRed) ? 1 : 0;
+        ASSERT_GT(total, 10);
+        if (c.segmentPainted[k])
+            EXPECT_EQ(red, total) << "segment " << k;
+        else
+            EXPECT_EQ(red, 0) << "segment " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, HiddenPointTest,
+    ::testing::Values(GapCase{{50, 50, 50, 50, 50}, {true, true, true, true}},
+                      GapCase{{50, H, 50, 50, 50}, {false, false, true, true}},
+                      GapCase{{50, 50, H, H, 50}, {true, false, false, false}},
+                      GapCase{{50, 50, 50, 50, H}, {true, true, true, false}},
+                      GapCase{{H, H, H, H, H}, {false, false, false, false}},
+                      // Non-finite values count as hidden too.
+                      GapCase{{50, NAN, 50, INFINITY, 50}, {false, false, false, false}}),
+    byIndex);
+
+TEST(ChartDecimation, HiddenPointsSplitRunsAndAreSkipped)
+{
+    const std::vector<double> y{1, 2, H, 3, 4, H, H, 5};
+    const auto runs = decimate(y.data(), nullptr, y.size(), AxisRange{0, 7}, 8);
+    ASSERT_EQ(runs.size(), 5u);  // one run per visible point at 8 pixels for 8 points
+    EXPECT_FALSE(runs[0].joined);
+    EXPECT_TRUE(runs[1].joined);
+    EXPECT_FALSE(runs[2].joined);  // after the hidden point 2
+    EXPECT_TRUE(runs[3].joined);
+    EXPECT_FALSE(runs[4].joined);
+    for (const ColumnRun& r : runs)
+        EXPECT_LT(r.yMax, 10.0);
+}
+
+// --- Automatic scale ---------------------------------------------------------------
+
+struct ScaleCase {
+    std::vector<double> values;
+    double lo, hi;  // visible extent
+};
+
+class AutoScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(AutoScaleTest, IgnoresHiddenPoints)
+{
+    const ScaleCase& c = GetParam();
+    ChartModel m;
+    loadSeries(m, 0, c.values);
+    m.autoScale();
+    const AxisRange r = m.axisRange(ChartAxis::Y);
+    EXPECT_LE(r.min, c.lo);
+    EXPECT_GE(r.max, c.hi);
+    EXPECT_LT(r.max - r.min, 4 * (c.hi - c.lo) + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AutoScaleTest,
+                         ::testing::Values(ScaleCase{{10, H, 20}, 10, 20},
+                                           ScaleCase{{H, -3, H, 7.5, H}, -3, 7.5},
+                                           ScaleCase{{H, 5, H}, 5, 5},
+                                           ScaleCase{{H, H, 0, H}, 0, 0}),
+                         byIndex);
+
+TEST(ChartScale, AllHiddenKeepsTheLastRange)
+{
+    ChartModel m;
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    loadSeries(m, 0, {H, H, H});
+    m.autoScale();
+    EXPECT_EQ(m.axisMin(ChartAxis::Y), 0);
+    EXPECT_EQ(m.axisMax(ChartAxis::Y), 100);
+}
+
+TEST(ChartScale, SecondAxisScalesFromItsOwnSeries)
+{
+    ChartModel m;
+    m.openData(ChartData::Values, 2, 3);
+    for (int i = 0; i < 3; ++i) {
+        m.setValue(0, i, 1000 + i);
+        m.setValue(1, i, i == 1 ? H : 10 * i);
+    }
+    m.closeData(ChartData::Values);
+    m.setOnSecondAxis(1, true);
+    EXPECT_LE(m.axisMin(ChartAxis::Y2), 0);
+    EXPECT_GE(m.axisMax(ChartAxis::Y2), 20);
+    EXPECT_LT(m.axisMax(ChartAxis::Y2), 100);
+    EXPECT_GE(m.axisMin(ChartAxis::Y), 900);
+}
+
+TEST(ChartScale, FixedYHoldsAndFixedXWidensToThePoints)
+{
+    ChartModel m;
+    m.setAxisMin(ChartAxis::X, 0);
+    m.setAxisMax(ChartAxis::X, 20);
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    std::vector<double> ys(50, 500.0);
+    loadSeries(m, 0, ys);
+    m.adjustScale(ChartAxis::Y);
+    EXPECT_EQ(m.axisMax(ChartAxis::Y), 100);
+    EXPECT_EQ(m.axisMin(ChartAxis::X), 0);
+    EXPECT_EQ(m.axisMax(ChartAxis::X), 49);
+    m.releaseScale(ChartAxis::Y);
+    EXPECT_GE(m.axisMax(ChartAxis::Y), 500);
+}
+
+TEST(ChartScale, HiddenXValueDoesNotCountForTheXScale)
+{
+    ChartModel m;
+    m.openData(ChartData::XValues, 1, 3);
+    m.openData(ChartData::Values, 1, 3);
+    const double xs[] = {0, H, 60};
+    for (int i = 0; i < 3; ++i) {
+        m.setXValue(0, i, xs[i]);
+        m.setValue(0, i, 10);
+    }
+    m.closeData(ChartData::Values);
+    m.closeData(ChartData::XValues);
+    m.autoScale();
+    EXPECT_LE(m.axisMin(ChartAxis::X), 0);
+    EXPECT_GE(m.axisMax(ChartAxis::X), 60);
+    EXPECT_LT(m.axisMax(ChartAxis::X), 200);
+}
+
+// --- Pixel <-> value -------------------------------------------------------------------
+
+struct MapCase {
+    ChartAxis axis;
+    double min, max;
+};
+
+class MappingTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MappingTest, RoundTripsWithSetMinMax)
+{
+    const MapCase& c = GetParam();
+    Chart chart;
+    chart.resize(640, 420);
+    chart.setOnSecondAxis(2, true);
+    chart.setAxisMin(c.axis, c.min);
+    chart.setAxisMax(c.axis, c.max);
+    const QRect plot = chart.plotRect();
+    ASSERT_GT(plot.width(), 100);
+    ASSERT_GT(plot.height(), 100);
+
+    const bool horizontal = c.axis == ChartAxis::X;
+    const int first = horizontal ? plot.left() : plot.bottom();
+    const int last = horizontal ? plot.right() : plot.top();
+    EXPECT_DOUBLE_EQ(chart.pixelToValue(c.axis, first), c.min);
+    EXPECT_DOUBLE_EQ(chart.pixelToValue(c.axis, last), c.max);
+
+    const int lo = std::min(first, last), hi = std::max(first, last);
+    for (int p = lo; p <= hi; ++p)
+        ASSERT_EQ(px(chart.valueToPixel(c.axis, chart.pixelToValue(c.axis, p))), p);
+    const double perPixel = std::fabs(c.max - c.min) / (hi - lo);
+    for (double f : {0.0, 0.13, 0.5, 0.77, 1.0}) {
+        const double v = c.min + f * (c.max - c.min);
+        EXPECT_NEAR(chart.pixelToValue(c.axis, px(chart.valueToPixel(c.axis, v))), v, perPixel);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, MappingTest,
+                         ::testing::Values(MapCase{ChartAxis::X, 0, 50}, MapCase{ChartAxis::X, -7.5, 1200},
+                                           MapCase{ChartAxis::Y, 0, 100}, MapCase{ChartAxis::Y, -40, 1370},
+                                           MapCase{ChartAxis::Y2, 0, 100}, MapCase{ChartAxis::Y2, 2.5, 3.5}),
+                         byIndex);
+
+TEST(ChartMapping, EqualLimitsMapWithoutDividingByZero)
+{
+    const PlotArea a{10, 10, 101, 101};
+    const double p = valueToPixel(ChartAxis::Y, 50, AxisRange{50, 50}, a);
+    EXPECT_TRUE(std::isfinite(p));
+    EXPECT_DOUBLE_EQ(pixelToValue(ChartAxis::Y, p, AxisRange{50, 50}, a), 50);
+}
+
+// --- Decimation ---------------------------------------------------------------------------
+
+TEST(ChartDecimation, ColumnsKeepTheirExtremes)
+{
+    const int n = 200000, spike = 123457, dip = 50001;
+    ChartModel m;
+    std::vector<double> ys(n, 50.0);
+    ys[spike] = 95;
+    ys[dip] = 5;
+    loadSeries(m, 0, ys);
+    m.setSeriesColor(0, kRed);
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    const Drawn d = draw(m);
+
+    const int w = d.layout.plot.width();
+    const auto& runs = m.columnRuns(0, w);
+    EXPECT_LE(runs.size(), static_cast<std::size_t>(w) + 2);
+    double top = -1, bottom = 1000;
+    for (const ColumnRun& r : runs) {
+        top = std::max(top, r.yMax);
+        bottom = std::min(bottom, r.yMin);
+    }
+    EXPECT_EQ(top, 95);
+    EXPECT_EQ(bottom, 5);
+
+    const int xs = px(m.valueToPixel(ChartAxis::X, spike, d.area));
+    const int xd = px(m.valueToPixel(ChartAxis::X, dip, d.area));
+    EXPECT_TRUE(isColor(d.image, xs, px(m.valueToPixel(ChartAxis::Y, 95, d.area)), kRed));
+    EXPECT_TRUE(isColor(d.image, xs, px(m.valueToPixel(ChartAxis::Y, 75, d.area)), kRed));
+    EXPECT_TRUE(isColor(d.image, xd, px(m.valueToPixel(ChartAxis::Y, 5, d.area)), kRed));
+    // Columns away from the spike and the dip reach neither level.
+    const int quiet = px(m.valueToPixel(ChartAxis::X, 180000, d.area));
+    EXPECT_FALSE(isColor(d.image, quiet, px(m.valueToPixel(ChartAxis::Y, 95, d.area)), kRed));
+    EXPECT_TRUE(isColor(d.image, quiet, px(m.valueToPixel(ChartAxis::Y, 50, d.area)), kRed));
+}
+
+TEST(ChartDecimation, RedrawsReuseTheBinsUntilDataOrRangeChange)
+{
+    ChartModel m;
+    loadSeries(m, 0, std::vector<double>(10000, 1.0));
+    const auto before = m.decimationBuilds();
+    m.columnRuns(0, 500);
+    m.columnRuns(0, 500);
+    EXPECT_EQ(m.decimationBuilds(), before + 1);
+    m.columnRuns(0, 400);  // another plot width
+    EXPECT_EQ(m.decimationBuilds(), before + 2);
+    m.setValue(0, 17, 3.0);  // new data
+    m.columnRuns(0, 400);
+    EXPECT_EQ(m.decimationBuilds(), before + 3);
+    m.setAxisMin(ChartAxis::X, -100);  // another X range
+    m.columnRuns(0, 400);
+    EXPECT_EQ(m.decimationBuilds(), before + 4);
+    m.setAxisMax(ChartAxis::Y, 7);  // Y scale does not touch the bins
+    m.columnRuns(0, 400);
+    EXPECT_EQ(m.decimationBuilds(), before + 4);
+}
+
+TEST(ChartDecimation, UnorderedXValuesStillDrawEveryStretch)
+{
+    // X running back and forth: every stretch between columns stays joined.
+    const std::vector<double> x{0, 10, 5, 10, 0};
+    const std::vector<double> y{1, 2, 3, 4, 5};
+    const auto runs = decimate(y.data(), x.data(), x.size(), AxisRange{0, 10}, 11);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[2].col, 5);
+    for (std::size_t k = 1; k < runs.size(); ++k)
+        EXPECT_TRUE(runs[k].joined);
+}
+
+// --- Switches ------------------------------------------------------------------------------
+
+TEST(ChartSwitches, LineWidthIsHeldToOneToThree)
+{
+    const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {100, 3}};
+    ChartModel m;
+    for (auto [in, out] : cases) {
+        m.setLineWidth(in);
+        EXPECT_EQ(m.lineWidth(), out) << in;
+    }
+}
+
+TEST(ChartSwitches, ColoursAndTextsReadBackExactly)
+{
+    ChartModel m;
+    m.setSeriesColor(2, 65280);
+    m.setBackColor(0x00C8D0D4);
+    m.setTitle("그래프");
+    m.setAxisDecimals(ChartAxis::Y, 3);
+    m.setAxisDecimals(ChartAxis::Y2, 99);
+    EXPECT_EQ(m.seriesColor(2), 65280u);
+    EXPECT_EQ(m.backColor(), 0x00C8D0D4u);
+    EXPECT_EQ(m.title(), "그래프");
+    EXPECT_EQ(m.axisDecimals(ChartAxis::Y), 3);
+    EXPECT_EQ(m.axisDecimals(ChartAxis::Y2), 15);
+}
+
+// --- Constant lines -----------------------------------------------------------------------------
+
+TEST(ChartConstantLines, DrawnAtTheirValues)
+{
+    ChartModel m;
+    loadSeries(m, 0, {H, H, H});
+    m.setAxisMin(ChartAxis::X, 0);
+    m.setAxisMax(ChartAxis::X, 10);
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    m.setConstantLineValue(ChartModel::kConstantX, 2.5);
+    m.setConstantLineColor(ChartModel::kConstantX, kMagenta);
+    m.setConstantLineVisible(ChartModel::kConstantX, true);
+    m.setConstantLineValue(ChartModel::kConstantY, 30);
+    m.setConstantLineColor(ChartModel::kConstantY, kTeal);
+    m.setConstantLineVisible(ChartModel::kConstantY, true);
+
+    Drawn d = draw(m);
+    const QRect plot = d.layout.plot;
+    const int x = px(m.valueToPixel(ChartAxis::X, 2.5, d.area));
+    const int y = px(m.valueToPixel(ChartAxis::Y, 30, d.area));
+    EXPECT_TRUE(isColor(d.image, x, plot.top() + 5, kMagenta));
+    EXPECT_TRUE(isColor(d.image, x, plot.bottom() - 5, kMagenta));
+    EXPECT_FALSE(isColor(d.image, x + 2, plot.top() + 5, kMagenta));
+    EXPECT_TRUE(isColor(d.image, plot.left() + 5, y, kTeal));
+    EXPECT_TRUE(isColor(d.image, plot.right() - 5, y, kTeal));
+    EXPECT_FALSE(isColor(d.image, plot.right() - 5, y - 2, kTeal));
+
+    m.setConstantLineVisible(ChartModel::kConstantX, false);
+    m.setConstantLineVisible(ChartModel::kConstantY, false);
+    d = draw(m);
+    EXPECT_FALSE(isColor(d.image, x, plot.top() + 5, kMagenta));
+    EXPECT_FALSE(isColor(d.image, plot.left() + 5, y, kTeal));
+}
+
+// --- Data blocks ---------------------------------------------------------------------------------
+
+TEST(ChartData, ClosingABlockSetsThePointCount)
+{
+    ChartModel m;
+    EXPECT_EQ(m.pointCount(), 0);
+    m.openData(ChartData::Values, 3, 20);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 20; ++i)
+            m.setValue(s, i, s * 100 + i);
+    m.setPointLabel(19, "12:00:19");
+    EXPECT_EQ(m.pointCount(), 0);  // not yet shown
+    m.closeData(ChartData::Values);
+    EXPECT_EQ(m.pointCount(), 20);
+    EXPECT_EQ(m.seriesCount(), 3);
+    EXPECT_EQ(m.value(2, 19), 219);
+    EXPECT_EQ(m.pointLabel(19), "12:00:19");
+
+    // A block replaces the data: points not written in it are hidden, labels
+    // beyond the new count go.
+    m.openData(ChartData::Values, 3, 5);
+    m.setValue(1, 4, 7);
+    EXPECT_EQ(m.pointCount(), 20);
+    m.closeData(ChartData::Values);
+    EXPECT_EQ(m.pointCount(), 5);
+    EXPECT_EQ(m.value(1, 4), 7);
+    EXPECT_EQ(m.value(1, 3), kHiddenPoint);
+    EXPECT_EQ(m.value(2, 19), kHiddenPoint);
+    EXPECT_EQ(m.pointLabel(19), "");
+    m.openData(ChartData::Values, 1, 8);
+    m.closeData(ChartData::Values);
+    EXPECT_EQ(m.seriesCount(), 1);
+    EXPECT_EQ(m.value(0, 7), kHiddenPoint);
+    EXPECT_EQ(m.value(1, 0), kHiddenPoint);  // series 1 no longer exists
+
+    // Writes outside the storage are ignored.
+    m.setValue(0, 8, 1);
+    m.setValue(3, 0, 1);
+    m.setValue(-1, 0, 1);
+    EXPECT_EQ(m.pointCount(), 8);
+}
+
+TEST(ChartData, ColourBlockSetsSeriesColours)
+{
+    ChartModel m;
+    m.openData(ChartData::Colors, 3, 0);
+    m.setColorValue(1, 0x00123456);
+    EXPECT_NE(m.seriesColor(1), 0x00123456u);
+    m.closeData(ChartData::Colors);
+    EXPECT_EQ(m.seriesColor(1), 0x00123456u);
+}
+
+// --- Widget ----------------------------------------------------------------------------------------
+
+TEST(ChartWidget, ExportsAReadableBitmapOfItsSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Chart chart;
+    chart.resize(320, 200);
+    loadSeries(chart, 0, {1, 5, 2, 8});
+    const QString path = dir.filePath("chart");  // no extension is added
+    ASSERT_TRUE(chart.exportBitmap(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("BM"));
+    const QImage back(path, "BMP");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(320, 200));
+
+    EXPECT_FALSE(chart.exportBitmap(dir.filePath("missing/folder/chart.bmp")));
+    EXPECT_FALSE(chart.exportBitmap(QString()));
+}
+
+TEST(ChartWidget, MouseOverThePlotAndLeaving)
+{
+    Chart chart;
+    chart.resize(400, 300);
+    std::vector<QPoint> moves;
+    int leaves = 0;
+    QObject::connect(&chart, &Chart::mouseMoved, [&](int x, int y) { moves.emplace_back(x, y); });
+    QObject::connect(&chart, &Chart::mouseLeft, [&] { ++leaves; });
+    const QPoint inside = chart.plotRect().center();
+    auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), chart.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+    };
+    move(inside);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], inside);
+    move(QPoint(1, 1));  // outside the plot
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(moves.size(), 1u);
+    move(inside);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    EXPECT_EQ(leaves, 2);
+}
+
+TEST(ChartWidget, PrintsOnOnePageWithMarginsAndOrientation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Chart chart;
+    chart.resize(400, 300);
+    loadSeries(chart, 0, {1, 5, 2, 8});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("chart.pdf"));
+    ASSERT_TRUE(chart.print(printer, 0.3937, 0.3937, 0.5, -1, Chart::kLandscape));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    const QMarginsF mg = printer.pageLayout().margins(QPageLayout::Inch);
+    EXPECT_NEAR(mg.top(), 0.3937, 0.01);
+    EXPECT_NEAR(mg.left(), 0.5, 0.01);
+    EXPECT_NEAR(mg.right(), 0.0, 0.01);
+    QFile f(dir.filePath("chart.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("%PDF"));
+}
+
+TEST(ChartWidget, RenderIntoAPageRectangleFillsIt)
+{
+    Chart chart;
+    chart.resize(300, 200);
+    chart.setBackColor(0x00FF0000);  // blue
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    chart.renderTo(p, QRect(100, 50, 500, 400));
+    p.end();
+    EXPECT_EQ(page.pixel(102, 52), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(597, 447), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(98, 48), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(602, 452), qRgb(255, 255, 255));
+}
+
+}  // namespace
