@@ -1,0 +1,269 @@
+// zq540-sim: serves simulated meters on a pseudo-terminal.
+//
+//   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
+//             [--fault ADDR:KIND[:PERCENT]]...
+//
+// Prints the terminal's device path as the first line of standard output,
+// names it as COM1 in DIR/CFG/SerialPorts.CFG, and answers requests in real
+// time until SIGINT or SIGTERM.
+#include "MeterSim.h"
+#include "ProgramFolder.h"
+#include "TextFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void onSignal(int) { gStop = 1; }
+
+const char kUsage[] =
+    "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
+    "                 [--fault ADDR:KIND[:PERCENT]]...\n"
+    "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
+    "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
+    "  --sum          frames carry the two-digit sum\n"
+    "  --reg          sets a register of a meter before serving (VALUE -32768..65535)\n"
+    "  --fault        KIND silent, ng, badsum, split, delay or garbage;\n"
+    "                 PERCENT 1..100 of the requests (default 100)\n";
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "zq540-sim: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+bool parseInt(std::string_view s, long lo, long hi, long* out) {
+    long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+struct RegSetting {
+    int address, reg, value;
+};
+struct FaultSetting {
+    int address;
+    zq::SimFault kind;
+    int percent;
+};
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void makeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+}
+
+// Names the device as COM1, keeping the other lines of the file.
+bool writePortMap(const std::string& home, const std::string& device, std::string* error) {
+    const std::string cfg = home + "/CFG";
+    if (!zq::ensureFolder(cfg)) {
+        *error = "cannot create " + cfg;
+        return false;
+    }
+    const std::string path = cfg + "/SerialPorts.CFG";
+    std::vector<std::string> lines;
+    if (auto old = zq::readLines(path)) {
+        for (auto& l : *old) {
+            if (l.rfind("COM1\t", 0) == 0 || l == "COM1") continue;
+            lines.push_back(l);
+        }
+    }
+    lines.insert(lines.begin(), "COM1\t" + device);
+    return zq::writeLinesAtomic(path, lines, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string home;
+    std::vector<int> meters;
+    bool sum = false;
+    std::vector<RegSetting> regs;
+    std::vector<FaultSetting> faults;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string_view* v) {
+            if (i + 1 >= argc) return false;
+            *v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--home") {
+            if (!value(&v) || v.empty()) return usage("--home needs a folder");
+            home = std::string(v);
+        } else if (a == "--meters") {
+            if (!value(&v)) return usage("--meters needs a list");
+            meters.clear();
+            while (true) {
+                std::size_t c = v.find(',');
+                long n = 0;
+                if (!parseInt(v.substr(0, c), 1, 99, &n)) return usage("bad meter address in --meters");
+                if (std::find(meters.begin(), meters.end(), n) != meters.end())
+                    return usage("meter address given twice in --meters");
+                meters.push_back(static_cast<int>(n));
+                if (c == std::string_view::npos) break;
+                v.remove_prefix(c + 1);
+            }
+        } else if (a == "--sum") {
+            sum = true;
+        } else if (a == "--reg") {
+            if (!value(&v)) return usage("--reg needs ADDR:REG=VALUE");
+            std::size_t c = v.find(':'), e = v.find('=');
+            long ad = 0, r = 0, val = 0;
+            if (c == std::string_view::npos || e == std::string_view::npos || e < c ||
+                !parseInt(v.substr(0, c), 1, 99, &ad) || !parseInt(v.substr(c + 1, e - c - 1), 0, 999, &r) ||
+                !parseInt(v.substr(e + 1), -32768, 65535, &val))
+                return usage("bad --reg " + std::string(v));
+            regs.push_back({static_cast<int>(ad), static_cast<int>(r), static_cast<int>(val)});
+        } else if (a == "--fault") {
+            if (!value(&v)) return usage("--fault needs ADDR:KIND[:PERCENT]");
+            std::size_t c = v.find(':');
+            std::size_t c2 = c == std::string_view::npos ? c : v.find(':', c + 1);
+            long ad = 0, pct = 100;
+            zq::SimFault kind{};
+            if (c == std::string_view::npos || !parseInt(v.substr(0, c), 1, 99, &ad) ||
+                !zq::simFaultFromName(v.substr(c + 1, c2 == std::string_view::npos ? c2 : c2 - c - 1), &kind) ||
+                (c2 != std::string_view::npos && !parseInt(v.substr(c2 + 1), 1, 100, &pct)))
+                return usage("bad --fault " + std::string(v));
+            faults.push_back({static_cast<int>(ad), kind, static_cast<int>(pct)});
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            return usage("unknown argument " + std::string(a));
+        }
+    }
+    if (home.empty()) return usage("--home is required");
+    if (meters.empty()) meters.push_back(1);
+    for (const auto& r : regs)
+        if (std::find(meters.begin(), meters.end(), r.address) == meters.end())
+            return usage("--reg names meter " + std::to_string(r.address) + ", which is not served");
+    for (const auto& f : faults)
+        if (std::find(meters.begin(), meters.end(), f.address) == meters.end())
+            return usage("--fault names meter " + std::to_string(f.address) + ", which is not served");
+
+    zq::MeterSim sim;
+    sim.setChecksum(sum);
+    for (int m : meters) sim.addMeter(m);
+    for (const auto& r : regs) sim.setReg(r.address, r.reg, r.value);
+    for (const auto& f : faults) sim.setFault(f.address, f.kind, f.percent);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "zq540-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const char* name = ptsname(master);
+    if (!name) {
+        std::fprintf(stderr, "zq540-sim: no device name for the pseudo-terminal\n");
+        return 1;
+    }
+    const std::string device = name;
+    // Our own handle on the device keeps the line up while no client has it
+    // open, so a client can close and reopen it at will.
+    const int keep = open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (keep < 0) {
+        std::fprintf(stderr, "zq540-sim: cannot open %s: %s\n", device.c_str(), std::strerror(errno));
+        return 1;
+    }
+    makeRaw(keep);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    std::string error;
+    if (!writePortMap(home, device, &error)) {
+        std::fprintf(stderr, "zq540-sim: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Signals are blocked except while waiting in ppoll, so none is missed.
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t block, waitMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+
+    std::printf("%s\n", device.c_str());
+    std::fflush(stdout);
+
+    const std::int64_t t0 = nowMs();
+    sim.advanceTo(0);
+    std::deque<zq::SimChunk> pending;  // reply chunks in time order
+    std::string out;                   // bytes due but not yet taken by the terminal
+    char buf[4096];
+
+    while (!gStop) {
+        std::int64_t now = nowMs() - t0;
+        sim.advanceTo(now);
+        while (!pending.empty() && pending.front().atMs <= now) {
+            out += pending.front().bytes;
+            pending.pop_front();
+        }
+        if (!out.empty()) {
+            ssize_t n = write(master, out.data(), out.size());
+            if (n > 0) out.erase(0, static_cast<std::size_t>(n));
+        }
+
+        std::int64_t wait = 100;
+        if (!pending.empty()) wait = std::clamp<std::int64_t>(pending.front().atMs - now, 0, 100);
+        if (!out.empty()) wait = std::min<std::int64_t>(wait, 10);
+        pollfd p{master, POLLIN, 0};
+        timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000L};
+        int r = ppoll(&p, 1, &ts, &waitMask);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(stderr, "zq540-sim: poll: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (r > 0 && (p.revents & POLLIN)) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                now = nowMs() - t0;
+                for (auto& c : sim.receive(now, std::string_view(buf, static_cast<std::size_t>(n))))
+                    pending.push_back(std::move(c));
+                std::stable_sort(pending.begin(), pending.end(),
+                                 [](const zq::SimChunk& a, const zq::SimChunk& b) { return a.atMs < b.atMs; });
+            }
+        } else if (r > 0 && (p.revents & (POLLHUP | POLLERR))) {
+            // Cannot happen while our own handle is open; avoid spinning if it does.
+            usleep(10000);
+        }
+    }
+    close(keep);
+    close(master);
+    return 0;
+}
