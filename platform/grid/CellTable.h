@@ -20,7 +20,8 @@ using Color = std::uint32_t;
 constexpr Color kWhite = 0x00FFFFFF;
 constexpr Color kBlack = 0x00000000;
 
-enum class CellKind { Static, Button, DropDown };
+// Edit: a plain text cell the user may type into (static cells are read-only).
+enum class CellKind { Static, Button, DropDown, Edit };
 enum class CellAlign { Default, Left, Center, Right };
 
 struct CellSpan {
@@ -53,6 +54,10 @@ public:
     void setText(int col, int row, std::string text);
 
     Color backColor(int col, int row) const;  // default kWhite
+    // Whether a colour was written since the cell was last reset; a view
+    // shows the alternating row colour under a back colour never written.
+    bool hasBackColor(int col, int row) const;
+    bool hasForeColor(int col, int row) const;
     void setBackColor(int col, int row, Color c);
     Color foreColor(int col, int row) const;  // default kBlack
     void setForeColor(int col, int row, Color c);
@@ -92,19 +97,32 @@ public:
     void setAltRowColors(bool on, Color odd, Color even);
     bool altRowColors() const;
     Color altRowColor(int row) const;
+    Color altRowColorOdd() const;
+    Color altRowColorEven() const;
 
     // The active cell; the view scrolls it into view.
     void setActiveCell(int col, int row);
     int activeCol() const;
     int activeRow() const;
 
+    // True when the cell holds nothing but defaults (text, colours, kind,
+    // alignment, font size, hint, drop-down items).
+    bool isDefaultCell(int col, int row) const;
+    // Every cell, row and column property and every span back to its default;
+    // the row and column counts, the header rows and the active cell stay.
+    void resetAll();
+
     // Change notification for views. `cells` covers c1..c2 x r1..r2; a
     // structure change (sizes, counts, spans, hidden) asks for a full reset.
+    // Rows are reported canonically: -1000 for the upper header row, 0 for
+    // the lower (or only) header row.
     struct Observer {
         virtual ~Observer() = default;
         virtual void cellsChanged(int c1, int r1, int c2, int r2) = 0;
         virtual void structureChanged() = 0;
         virtual void activeCellChanged(int col, int row) = 0;
+        // The table is being destroyed; drop every pointer to it.
+        virtual void tableDestroyed(CellTable*) {}
     };
     void addObserver(Observer* o);
     void removeObserver(Observer* o);
