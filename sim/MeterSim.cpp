@@ -462,14 +462,19 @@ void MeterSim::Impl::endProgram(Meter& m) {
 
 void MeterSim::Impl::runCommand(Meter& m, int value) {
     switch (value) {
-    case 1:
+    case 1:  // the front panel's RUN/HOLD key: run, hold a running program, resume a held one
+        if (m.run == RunState::Program)
+            m.run = RunState::Hold;
+        else if (m.run == RunState::Hold)
+            m.run = RunState::Program;
+        else
+            startProgram(m, m.r(100));
+        break;
+    case 2:  // run or resume; a running program runs on
         if (m.run == RunState::Hold)
             m.run = RunState::Program;
         else if (m.run != RunState::Program)
             startProgram(m, m.r(100));
-        break;
-    case 2:
-        if (m.run == RunState::Program) m.run = RunState::Hold;
         break;
     case 3:
         if (m.run == RunState::Program || m.run == RunState::Hold) nextSegment(m);

@@ -68,9 +68,11 @@
 // the set value in force with a first-order lag while the meter runs and
 // drifts to the ambient 25.0 in reset; MV comes from the control error
 // (or stays as written in manual). Run control by register 101 (COMOP):
-// 1 run (a program from reset starts pattern 100, a held program resumes),
-// 2 hold (a running program), 3 step (a running or held program goes to its
-// next segment), 4 reset, 5 fixed-value run at SV number 300. 101 reads back
+// 1 the front panel's RUN/HOLD key (from reset or fix a program starts at
+// pattern 100, a running program holds, a held one resumes), 2 run/resume
+// (a held program resumes, from reset or fix a program starts, a running one
+// runs on), 3 step (a running or held program goes to its next segment),
+// 4 reset, 5 fixed-value run at SV number 300. 101 reads back
 // the run state (1 program, 2 hold, 4 reset, 5 fix). 102 = 1 manual, 0 auto.
 // 306 = 1, 2 or 3 starts auto-tuning, which ends by itself after 20 s (306
 // back to 0). Status word 18 (NOWSTS) bits: 0 RST, 1 FIX, 2 PRG, 3 HLD, 5 AT,

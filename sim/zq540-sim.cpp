@@ -1,11 +1,14 @@
 // zq540-sim: serves simulated meters on a pseudo-terminal.
 //
 //   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
-//             [--fault ADDR:KIND[:PERCENT]]...
+//             [--fault ADDR:KIND[:PERCENT]]... [--log FILE]
 //
 // Prints the terminal's device path as the first line of standard output,
 // names it as COM1 in DIR/CFG/SerialPorts.CFG, and answers requests in real
-// time until SIGINT or SIGTERM.
+// time until SIGINT or SIGTERM. With --log, every complete request frame
+// seen on the line is appended to FILE as one line: the milliseconds since
+// the start, a TAB and the frame from its address to the byte before CR
+// (STX, CR, LF left out; other control bytes as \xHH).
 #include "MeterSim.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
@@ -34,13 +37,14 @@ void onSignal(int) { gStop = 1; }
 
 const char kUsage[] =
     "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
-    "                 [--fault ADDR:KIND[:PERCENT]]...\n"
+    "                 [--fault ADDR:KIND[:PERCENT]]... [--log FILE]\n"
     "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
     "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
     "  --sum          frames carry the two-digit sum\n"
     "  --reg          sets a register of a meter before serving (VALUE -32768..65535)\n"
     "  --fault        KIND silent, ng, badsum, split, delay or garbage;\n"
-    "                 PERCENT 1..100 of the requests (default 100)\n";
+    "                 PERCENT 1..100 of the requests (default 100)\n"
+    "  --log FILE     appends every request frame received to FILE, one a line\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "zq540-sim: %s\n%s", why.c_str(), kUsage);
@@ -63,6 +67,23 @@ struct FaultSetting {
     zq::SimFault kind;
     int percent;
 };
+
+// A request frame as one log line: time, TAB, the frame between STX and CR.
+std::string logLine(const zq::SimRequest& r) {
+    std::string text;
+    for (unsigned char c : r.frame) {
+        if (c == 0x02 || c == '\r' || c == '\n') continue;
+        if (c < 0x20 || c >= 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += hex[c >> 4];
+            text += hex[c & 15];
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return std::to_string(r.atMs) + "\t" + text + "\n";
+}
 
 std::int64_t nowMs() {
     using namespace std::chrono;
@@ -106,6 +127,7 @@ int main(int argc, char** argv) {
     bool sum = false;
     std::vector<RegSetting> regs;
     std::vector<FaultSetting> faults;
+    std::string logPath;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -153,6 +175,9 @@ int main(int argc, char** argv) {
                 (c2 != std::string_view::npos && !parseInt(v.substr(c2 + 1), 1, 100, &pct)))
                 return usage("bad --fault " + std::string(v));
             faults.push_back({static_cast<int>(ad), kind, static_cast<int>(pct)});
+        } else if (a == "--log") {
+            if (!value(&v) || v.empty()) return usage("--log needs a file");
+            logPath = std::string(v);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -195,6 +220,15 @@ int main(int argc, char** argv) {
     }
     makeRaw(keep);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    std::FILE* logFile = nullptr;
+    if (!logPath.empty()) {
+        logFile = std::fopen(logPath.c_str(), "a");
+        if (!logFile) {
+            std::fprintf(stderr, "zq540-sim: cannot open %s: %s\n", logPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
 
     std::string error;
     if (!writePortMap(home, device, &error)) {
@@ -257,12 +291,18 @@ int main(int argc, char** argv) {
                     pending.push_back(std::move(c));
                 std::stable_sort(pending.begin(), pending.end(),
                                  [](const zq::SimChunk& a, const zq::SimChunk& b) { return a.atMs < b.atMs; });
+                if (logFile && !sim.requestLog().empty()) {
+                    for (const auto& rq : sim.requestLog()) std::fputs(logLine(rq).c_str(), logFile);
+                    std::fflush(logFile);
+                    sim.clearRequestLog();
+                }
             }
         } else if (r > 0 && (p.revents & (POLLHUP | POLLERR))) {
             // Cannot happen while our own handle is open; avoid spinning if it does.
             usleep(10000);
         }
     }
+    if (logFile) std::fclose(logFile);
     close(keep);
     close(master);
     return 0;

@@ -623,7 +623,9 @@ TEST(MeterSim, RunWriteStartsTheProgram) {
     EXPECT_EQ(l.sim.reg(1, 21), 2);
     EXPECT_EQ(l.sim.reg(1, 29), 4);  // soak
     l.now = t0 + 61000;
-    l.ok(l.send(dwr(1, {{101, 2}}, false)));  // hold
+    l.ok(l.send(dwr(1, {{101, 2}}, false)));  // run/resume: a running program runs on
+    EXPECT_EQ(l.sim.reg(1, 18) & (PRG | HLD), PRG);
+    l.ok(l.send(dwr(1, {{101, 1}}, false)));  // RUN/HOLD key: hold
     EXPECT_EQ(l.sim.reg(1, 18) & (PRG | HLD), HLD);
     const int run = l.sim.reg(1, 24);
     l.sim.advanceTo(l.now + 20000);
@@ -632,7 +634,11 @@ TEST(MeterSim, RunWriteStartsTheProgram) {
     l.ok(l.send(dwr(1, {{101, 3}}, false)));  // step to segment 3
     EXPECT_EQ(l.sim.reg(1, 21), 3);
     EXPECT_EQ(l.sim.reg(1, 29), 2);  // falling
-    l.ok(l.send(dwr(1, {{101, 1}}, false)));  // resume
+    l.ok(l.send(dwr(1, {{101, 1}}, false)));  // RUN/HOLD key: resume
+    EXPECT_EQ(l.sim.reg(1, 18) & (PRG | HLD), PRG);
+    l.ok(l.send(dwr(1, {{101, 1}}, false)));  // and hold again
+    EXPECT_EQ(l.sim.reg(1, 18) & (PRG | HLD), HLD);
+    l.ok(l.send(dwr(1, {{101, 2}}, false)));  // run/resume
     EXPECT_EQ(l.sim.reg(1, 18) & (PRG | HLD), PRG);
     l.sim.advanceTo(l.now + 91000);  // end of the program: END.MOD reset
     EXPECT_EQ(l.sim.reg(1, 18) & (PRG | RST), RST);
@@ -667,6 +673,19 @@ TEST(MeterSim, FixResetManualAndAutoTuning) {
     EXPECT_EQ(l.sim.reg(1, 5), 0);
     l.sim.advanceTo(l.now + 120000);
     EXPECT_NEAR(l.sim.reg(1, 1), 250, 5);
+}
+
+TEST(MeterSim, RunResumeAndRunHoldKeyStartFromResetAndFix) {
+    for (int code : {1, 2}) {
+        MeterSim sim;
+        sim.addMeter(1);
+        sim.setReg(1, 101, code);
+        EXPECT_EQ(sim.reg(1, 18) & (PRG | RST), PRG) << "from reset, code " << code;
+        sim.setReg(1, 101, 5);
+        EXPECT_EQ(sim.reg(1, 18), FIX);
+        sim.setReg(1, 101, code);
+        EXPECT_EQ(sim.reg(1, 18) & (PRG | FIX), PRG) << "from fix, code " << code;
+    }
 }
 
 TEST(MeterSim, RunOnAnEmptyPatternStaysInReset) {
