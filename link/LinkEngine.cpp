@@ -1,0 +1,809 @@
+#include "LinkEngine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "Numbers.h"
+
+namespace zq {
+
+const std::array<std::int32_t, 28> MonitorRegs = {610, 611, 614, 1,   2,   5,   8,   13,  14,  15,
+                                                  17,  18,  20,  21,  22,  23,  24,  25,  29,  107,
+                                                  300, 301, 302, 303, 304, 219, 100, 101};
+
+namespace {
+
+void appendRange(std::vector<std::int32_t>& v, int from, int to) {
+    for (int r = from; r <= to; ++r) v.push_back(r);
+}
+
+std::vector<std::vector<std::int32_t>> makeGroups() {
+    std::vector<std::vector<std::int32_t>> g(8);
+    g[1] = {1, 2, 4, 5, 6, 7, 8, 13, 14, 15};
+    appendRange(g[1], 17, 29);
+    appendRange(g[2], 100, 109);
+    appendRange(g[2], 200, 215);
+    g[2].push_back(219);
+    appendRange(g[3], 300, 306);
+    appendRange(g[3], 310, 318);
+    appendRange(g[3], 320, 328);
+    appendRange(g[4], 330, 337);
+    appendRange(g[4], 340, 348);
+    appendRange(g[5], 400, 412);
+    appendRange(g[5], 420, 429);
+    appendRange(g[6], 500, 502);
+    appendRange(g[6], 510, 516);
+    appendRange(g[6], 520, 529);
+    appendRange(g[7], 600, 608);
+    appendRange(g[7], 610, 621);
+    return g;
+}
+
+const std::vector<std::vector<std::int32_t>>& groups() {
+    static const std::vector<std::vector<std::int32_t>> g = makeGroups();
+    return g;
+}
+
+// Registers read after each group, for the progress count.
+int groupsReadThrough(int group) {
+    int n = 0;
+    for (int g = 1; g <= group && g <= 7; ++g) n += static_cast<int>(groups()[g].size());
+    return n;
+}
+
+// Length a read reply needs so that value n (1-based) can be read:
+// value k sits at bytes 10 + 5(k-1) .. 13 + 5(k-1).
+std::size_t replyLengthFor(int values) { return values > 0 ? static_cast<std::size_t>(5 * values + 9) : 0; }
+
+std::string valueText(std::string_view reply, int k) {
+    return mdlZQ540::HexToSignedStr(reply.substr(10 + 5 * (k - 1), 4));
+}
+
+// A reply read as text, bytes above 7F kept as the character of their code.
+std::string replyText(std::string_view bytes) {
+    std::string s;
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            s += static_cast<char>(b);
+        } else {
+            s += static_cast<char>(0xC0 | (b >> 6));
+            s += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return s;
+}
+
+std::string mid(std::string_view s, std::size_t start0, std::size_t len) {
+    if (start0 >= s.size()) return {};
+    return std::string(s.substr(start0, len));
+}
+
+}  // namespace
+
+const std::vector<std::int32_t>& ParamGroupRegs(int group) {
+    static const std::vector<std::int32_t> none;
+    if (group < 1 || group > 7) return none;
+    return groups()[group];
+}
+
+std::int32_t CellToRegValue(const std::string& text) {
+    const std::int64_t r = roundHalfEven(readNumber(text));
+    return static_cast<std::int32_t>(std::clamp(r, mdlZQ540::kRegValueMin, mdlZQ540::kRegValueMax));
+}
+
+int ProgressPercent(std::int64_t done, std::int64_t total) {
+    if (total == 0) return 0;
+    const double p = static_cast<double>(done) / static_cast<double>(total) * 100.0;
+    return static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(p), 0, 100));
+}
+
+int SegCountFromHex(std::string_view fourHex) {
+    const std::string_view low = fourHex.size() >= 2 ? fourHex.substr(fourHex.size() - 2) : fourHex;
+    return std::min(mdlZQ540::HexToLong(low), static_cast<std::int32_t>(kMaxSegments));
+}
+
+int SegCountFromCell(const std::string& text) {
+    return static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, kMaxSegments));
+}
+
+// ---- construction -------------------------------------------------------------
+
+LinkEngine::LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock) : m_(m), port_(port), clock_(clock) {
+    tmrSend_ = clock_.createTimer();
+    tmrRecvErr_ = clock_.createTimer();
+    tmrBallSend_ = clock_.createTimer();
+    tmrBallRecv_ = clock_.createTimer();
+    tmrSend_->setInterval(kSendMs);
+    tmrRecvErr_->setInterval(kRecvErrMs);
+    tmrBallSend_->setInterval(kLampMs);
+    tmrBallRecv_->setInterval(kLampMs);
+    tmrSend_->setHandler([this] { tmrSend_Timer(); });
+    tmrRecvErr_->setHandler([this] { tmrRecvErr_Timer(); });
+    tmrBallSend_->setHandler([this] { tmrBall_Send_Timer(); });
+    tmrBallRecv_->setHandler([this] { tmrBall_Recv_Timer(); });
+    m_.gMSComm = &port_;
+    m_.gTmrRecvErr = tmrRecvErr_.get();
+    port_.setOnComm([this](int code) { MSComm1_OnComm(code); });
+}
+
+LinkEngine::~LinkEngine() {
+    port_.setOnComm(nullptr);
+    if (m_.gMSComm == &port_) m_.gMSComm = nullptr;
+    if (m_.gTmrRecvErr == tmrRecvErr_.get()) m_.gTmrRecvErr = nullptr;
+}
+
+// ---- small helpers --------------------------------------------------------------
+
+void LinkEngine::armSend() { tmrSend_->setEnabled(true); }
+
+void LinkEngine::setLamp(Color& lamp, Color c) {
+    lamp = c;
+    if (mainHook_) mainHook_->LampsChanged(shpSend_, shpRecv_);
+}
+
+void LinkEngine::setPanel(int panel, const std::string& text) {
+    if (mainHook_) mainHook_->SetStatusPanel(panel, text);
+}
+
+void LinkEngine::setPendingByEngine(int index) {
+    const bool writeQueued = m_.gReqCode == ReqWriteMeter || m_.gReqCode == ReqMeterCommand;
+    if (writeQueued && m_.gPendingMeter >= 0) return;
+    m_.gPendingMeter = index;
+}
+
+std::vector<std::int32_t>& LinkEngine::scratchRegs(std::size_t n) {
+    m_.gWrRegs.assign(n, 0);
+    return m_.gWrRegs;
+}
+
+int LinkEngine::GetNextMeterIndex() const {
+    const int next = m_.gCurMeter + 1;
+    return next > m_.gLastMeter ? 0 : next;
+}
+
+int LinkEngine::FindActiveMeter(int start) const {
+    const int last = std::min<int>(m_.gLastMeter, static_cast<int>(m_.gMeterConn.size()) - 1);
+    if (start > m_.gLastMeter) start = 0;
+    for (int k = std::max(start, 0); k <= last; ++k)
+        if (m_.gMeterConn[k]) return k;
+    return -1;
+}
+
+// ---- send tick ------------------------------------------------------------------
+
+void LinkEngine::shutdownLink() {
+    if (port_.isOpen()) port_.close();
+    portMenuCaption_ = "&Port Open";
+    portButtonCaption_ = "Port Open";
+    if (mainHook_) {
+        mainHook_->SetPortMenuCaption(portMenuCaption_);
+        mainHook_->SetPortButtonCaption(portButtonCaption_);
+    }
+    setPanel(3, "CLOSE");
+    SetOnlineMode(false);
+    setPanel(4, "");
+}
+
+void LinkEngine::tmrSend_Timer() {
+    tmrSend_->setEnabled(false);
+    if (m_.gCommStopped) {
+        shutdownLink();
+        return;
+    }
+    if (m_.gPendingMeter > -1) {
+        m_.gCurMeter = m_.gPendingMeter;
+        m_.gPendingMeter = -1;
+    }
+    rxFrame_.clear();
+    rxHasOK_ = rxHasNG_ = false;
+    if (m_.gReqCode > 0) {
+        m_.gRunCode = m_.gReqCode;
+        m_.gReqCode = 0;
+    }
+    setLamp(shpSend_, kLinkRed);
+    tmrBallSend_->setEnabled(true);
+    sendRequest();
+}
+
+void LinkEngine::sendRequest() {
+    if (m_.gLastMeter < 0 || m_.gMeterAddr.empty()) return;  // no meter list: stay idle
+
+    // Only meters of the list are ever addressed. A request whose meter is not
+    // in the list is not sent: a scan restarts from the first meter, a poll
+    // with no connected meter becomes a new scan, anything else returns to
+    // the monitor poll.
+    for (int redirect = 0; redirect < 4; ++redirect) {
+        const int code = m_.gRunCode;
+        const bool toCurrent =
+            code == ReqWhoScan || code == ReqMonitorPoll || code == ReqWriteMeter || code == ReqMeterCommand;
+        if (toCurrent && !m_.MeterIndexValid(m_.gCurMeter)) {
+            if (code == ReqWhoScan) {
+                m_.gCurMeter = 0;
+            } else if (code == ReqMonitorPoll) {
+                const int a = FindActiveMeter(0);
+                if (a < 0) {
+                    m_.gRunCode = ReqWhoScan;
+                    m_.gCurMeter = 0;
+                } else {
+                    m_.gCurMeter = a;
+                }
+            } else {
+                m_.gRunCode = ReqMonitorPoll;
+            }
+            continue;
+        }
+        const bool toSelected = !toCurrent && ((code >= 21 && code <= 36) || (code >= 100 && code <= 102) ||
+                                               (code >= 200 && code <= 209));
+        if (toSelected && m_.MeterIndexOf(m_.gSelAddr) < 0) {
+            m_.gRunCode = ReqMonitorPoll;
+            continue;
+        }
+        break;
+    }
+
+    const int code = m_.gRunCode;
+    const int cur = m_.MeterIndexValid(m_.gCurMeter) ? m_.gMeterAddr[m_.gCurMeter] : -1;
+    const int sel = m_.gSelAddr;
+    auto handshake = [&](std::initializer_list<std::pair<int, int>> pairs) {
+        m_.gWrRegs.clear();
+        m_.gWrValues.clear();
+        for (auto [r, v] : pairs) {
+            m_.gWrRegs.push_back(r);
+            m_.gWrValues.push_back(v);
+        }
+        m_.SendDWR(sel, static_cast<int>(pairs.size()), m_.gWrRegs, m_.gWrValues);
+    };
+    auto poll704 = [&] {
+        scratchRegs(1)[0] = 704;
+        m_.SendDRR(sel, 1, m_.gWrRegs);
+    };
+    auto blockValues = [&](const CellTable& t, int col, int firstRow, int count) {
+        m_.gWrValues.assign(count, 0);
+        for (int i = 0; i < count; ++i) m_.gWrValues[i] = CellToRegValue(t.text(col, firstRow + i));
+    };
+
+    switch (code) {
+    case ReqWhoScan:
+        if (cur > 0) m_.SendWHO(cur);
+        break;
+    case ReqMonitorPoll:
+        if (cur > 0) {
+            auto& r = scratchRegs(MonitorRegs.size());
+            std::copy(MonitorRegs.begin(), MonitorRegs.end(), r.begin());
+            m_.SendDRR(cur, static_cast<int>(r.size()), r);
+        }
+        break;
+    case ReqReadGroup1: case ReqReadGroup2: case ReqReadGroup3: case ReqReadGroup4:
+    case ReqReadGroup5: case ReqReadGroup6: case ReqReadGroup7: {
+        const auto& g = ParamGroupRegs(code - 20);
+        m_.gWrRegs = g;
+        m_.SendDRR(sel, static_cast<int>(g.size()), m_.gWrRegs);
+        break;
+    }
+    case ReqPtnUpCounts: m_.SendDRS(sel, 30, 901); break;
+    case ReqPtnUpSelHeader: handshake({{700, m_.gXferPattern}, {702, 0}, {703, 2}}); break;
+    case ReqPtnUpPollHeader: poll704(); break;
+    case ReqPtnUpReadHeader: m_.SendDRS(sel, 11, 800); break;
+    case ReqPtnUpSelSegment: handshake({{700, m_.gXferPattern}, {702, m_.gXferSegment}, {703, 2}}); break;
+    case ReqPtnUpPollSegment: poll704(); break;
+    case ReqPtnUpReadSegment: m_.SendDRS(sel, 21, 820); break;
+    case ReqWriteSel: m_.SendDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues); break;
+    case ReqWriteParams:
+        m_.SendDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
+        clock_.sleep(kWriteParamsPauseMs);
+        break;
+    case ReqWritePID: m_.SendDWR(sel, m_.gWrCount2, m_.gWrRegs2, m_.gWrValues2); break;
+    case ReqPtnDnPrepare: handshake({{700, m_.gXferPattern}, {702, 0}, {703, 5}}); break;
+    case ReqPtnDnPollPrepare: poll704(); break;
+    case ReqPtnDnSelHeader: handshake({{700, m_.gXferPattern}, {702, 0}}); break;
+    case ReqPtnDnWriteHeader:
+        blockValues(m_.PatternTable, m_.gXferPattern, 2, 10);
+        m_.SendDWS(sel, 10, 800, m_.gWrValues);
+        break;
+    case ReqPtnDnCommitHeader: handshake({{703, 3}}); break;
+    case ReqPtnDnPollHeader: poll704(); break;
+    case ReqPtnDnSelSegment: handshake({{700, m_.gXferPattern}, {702, m_.gXferSegment}}); break;
+    case ReqPtnDnWriteSegment:
+        blockValues(m_.SegmentTable, m_.gXferPattern, (m_.gXferSegment - 1) * kSegmentBlockRows + 2, 19);
+        m_.SendDWS(sel, 19, 821, m_.gWrValues);
+        break;
+    case ReqPtnDnCommitSegment: handshake({{703, 3}}); break;
+    case ReqPtnDnPollSegment: poll704(); break;
+    case ReqWriteMeter:
+    case ReqMeterCommand:
+        if (cur > 0) m_.SendDWR(cur, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
+        break;
+    default: break;  // any other code sends nothing
+    }
+}
+
+// ---- reply path -------------------------------------------------------------------
+
+void LinkEngine::BookOutcome(ReplyOutcome o) {
+    if (!m_.MeterIndexValid(m_.gCurMeter)) return;  // no row to book on
+    const int r = m_.gCurMeter + 1;
+    auto count = [&](int col) {
+        const double v = readNumber(m_.CommCountTable.text(col, r));
+        m_.CommCountTable.setText(col, r, formatNumber(v + 1));
+    };
+    auto status = [&](bool ok) {
+        m_.MeterStatusTable.setText(2, r, ok ? "OK" : "NG");
+        m_.MeterStatusTable.setBackColor(2, r, ok ? kLinkGreen : kLinkBlack);
+    };
+    switch (o) {
+    case ReplyOutcome::OutcomeOk:
+        status(true);
+        count(1);
+        m_.MonitorTable.setText(1, r, "OK");
+        break;
+    case ReplyOutcome::OutcomeNg:
+        status(false);
+        count(2);
+        m_.MonitorTable.setText(1, r, "NG");
+        break;
+    case ReplyOutcome::OutcomeNgRefusal:
+        count(2);
+        m_.MonitorTable.setText(1, r, "NG");
+        break;
+    case ReplyOutcome::OutcomeCrcError:
+        status(false);
+        count(4);
+        m_.MonitorTable.setText(1, r, "NG");
+        break;
+    case ReplyOutcome::OutcomeTimeOver:
+        status(false);
+        count(3);
+        m_.MonitorTable.setText(1, r, "NG");
+        break;
+    }
+}
+
+int LinkEngine::minReplyLength(int code) const {
+    switch (code) {
+    case ReqMonitorPoll: return static_cast<int>(replyLengthFor(28));
+    case ReqPtnUpCounts: return static_cast<int>(replyLengthFor(30));
+    case ReqPtnUpReadHeader: return static_cast<int>(replyLengthFor(11));
+    case ReqPtnUpReadSegment: return static_cast<int>(replyLengthFor(21));
+    default: break;
+    }
+    if (code >= ReqReadGroup1 && code <= ReqReadGroup7)
+        return static_cast<int>(replyLengthFor(static_cast<int>(ParamGroupRegs(code - 20).size())));
+    return 0;
+}
+
+void LinkEngine::MSComm1_OnComm(int eventCode) {
+    try {
+        if (!port_.isOpen()) {
+            port_.clearInBuffer();
+            return;
+        }
+        if (eventCode != kCommEvReceive) return;
+        setLamp(shpRecv_, kLinkGreen);
+        tmrBallRecv_->setEnabled(true);
+        clock_.sleep(kRxSettleDelayMs);
+        const std::string chunk = port_.input();
+        m_.LogCommFrame(chunk, "RECV");
+        if (m_.gCommStopped) {
+            shutdownLink();
+            return;
+        }
+        for (const char ch : chunk) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (b == 0x02) {
+                rxFrame_.assign(1, ch);
+                rxHasOK_ = rxHasNG_ = false;
+                continue;
+            }
+            rxFrame_.push_back(ch);
+            if (b == 0x0A) {
+                tmrRecvErr_->setEnabled(false);
+                if (!m_.CheckRecvSum(rxFrame_)) {
+                    BookOutcome(ReplyOutcome::OutcomeCrcError);
+                    port_.clearInBuffer();
+                    armSend();
+                    return;
+                }
+                // A good reply too short for the values its decoder reads is
+                // refused like a reply without "OK": booked NG and asked again.
+                if (rxHasOK_ && rxFrame_.size() >= static_cast<std::size_t>(minReplyLength(m_.gRunCode))) {
+                    BookOutcome(ReplyOutcome::OutcomeOk);
+                    timeOverRun_ = 0;
+                    const std::string reply = rxFrame_;
+                    dispatch(reply);
+                    if (m_.gRunCode > 0) armSend();
+                    continue;
+                }
+                BookOutcome(ReplyOutcome::OutcomeNg);
+                port_.clearInBuffer();
+                armSend();
+                return;
+            }
+            // "OK" / "NG" anywhere in the text so far: only a pair ending at
+            // the new byte can be new.
+            const std::size_t n = rxFrame_.size();
+            if (n >= 2) {
+                const char a = rxFrame_[n - 2];
+                if (a == 'O' && ch == 'K') rxHasOK_ = true;
+                if (a == 'N' && ch == 'G') rxHasNG_ = true;
+            }
+            if (rxHasNG_ || n > static_cast<std::size_t>(kMaxReply)) {
+                BookOutcome(ReplyOutcome::OutcomeNgRefusal);
+                port_.clearInBuffer();
+                tmrRecvErr_->setEnabled(false);
+                armSend();
+                return;
+            }
+        }
+    } catch (const std::exception&) {
+        try {
+            port_.clearInBuffer();
+        } catch (...) {
+        }
+        if (m_.gRunCode > 0) armSend();
+    }
+}
+
+void LinkEngine::dispatch(const std::string& reply) {
+    const int code = m_.gRunCode;
+    if (code == ReqWhoScan) {
+        scanStepGood(reply);
+    } else if (code == ReqMonitorPoll) {
+        DecodeMonitorBlock(m_.gCurMeter, reply);
+        int next = FindActiveMeter(m_.gCurMeter + 1);
+        if (next == -1) next = FindActiveMeter(0);
+        m_.gCurMeter = next;
+    } else if (code >= ReqReadGroup1 && code <= ReqReadGroup7) {
+        DecodeParamGroup(code - 20, reply);
+        if (code < ReqReadGroup7) {
+            m_.gRunCode = code + 1;
+        } else {
+            m_.gCurMeter = FindActiveMeter(0);
+            m_.gRunCode = ReqMonitorPoll;
+        }
+    } else if ((code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment) ||
+               (code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment)) {
+        transferStep(reply);
+    } else if (code == ReqWriteSel || code == ReqWriteMeter || code == ReqMeterCommand) {
+        m_.gRunCode = ReqMonitorPoll;
+    } else if (code == ReqWriteParams) {
+        m_.gRunCode = ReqReadGroup1;
+    } else if (code == ReqWritePID) {
+        m_.gRunCode = ReqWriteParams;
+    }
+}
+
+void LinkEngine::tmrRecvErr_Timer() {
+    tmrRecvErr_->setEnabled(false);
+    BookOutcome(ReplyOutcome::OutcomeTimeOver);
+    if (++timeOverRun_ > 2) {
+        timeOverRun_ = 0;
+        if (m_.gRunCode == ReqWhoScan) {
+            scanStepTimeout();
+        } else {
+            // A write to the current meter that was not answered three times
+            // is dropped: the poll resumes, moving on like any poll would.
+            if (m_.gRunCode == ReqWriteMeter || m_.gRunCode == ReqMeterCommand) m_.gRunCode = ReqMonitorPoll;
+            const int next = FindActiveMeter(m_.gCurMeter + 1);
+            if (next != -1) {
+                setPendingByEngine(next);
+            } else {
+                m_.gCurMeter = FindActiveMeter(0);
+                setPendingByEngine(-1);
+            }
+        }
+    }
+    armSend();
+}
+
+void LinkEngine::tmrBall_Send_Timer() {
+    tmrBallSend_->setEnabled(false);
+    setLamp(shpSend_, kLinkBlack);
+}
+
+void LinkEngine::tmrBall_Recv_Timer() {
+    tmrBallRecv_->setEnabled(false);
+    setLamp(shpRecv_, kLinkBlack);
+}
+
+// ---- line scan ------------------------------------------------------------------
+
+void LinkEngine::scanStepGood(const std::string& reply) {
+    const int cur = m_.gCurMeter;
+    if (m_.MeterIndexValid(cur)) {
+        if (m_.gSelAddr == 0) {
+            m_.gSelMeter = cur;
+            m_.gSelAddr = m_.gMeterAddr[cur];
+            if (mainHook_) mainHook_->ShowSelectedAddress(std::to_string(m_.gSelAddr));
+            m_.gDevAutoSelected = true;
+        }
+        const std::string model = mid(reply, 10, 10);   // WhoModel
+        const std::string option = mid(reply, 22, 2);   // WhoOption
+        int opt = 0;
+        for (char c : option) {
+            if (c < '0' || c > '9') break;
+            opt = opt * 10 + (c - '0');
+        }
+        m_.gMeterOpt[cur] = static_cast<std::int16_t>(opt);
+        m_.MeterStatusTable.setText(3, cur + 1, replyText(mid(model, 4, 1)));
+        m_.MeterStatusTable.setText(4, cur + 1, replyText(model.size() > 4 ? model.substr(model.size() - 4) : model));
+        m_.gMeterConn[cur] = true;
+    }
+    const int next = GetNextMeterIndex();
+    if (next != 0) {
+        m_.gPendingMeter = next;
+        m_.gCurMeter = next;
+        m_.gReqCode = ReqWhoScan;
+        return;
+    }
+    setPanel(4, "");
+    SetOnlineMode(true);
+    setPendingByEngine(-1);
+    m_.gCurMeter = FindActiveMeter(0);
+    m_.gRunCode = ReqMonitorPoll;
+}
+
+void LinkEngine::scanStepTimeout() {
+    const int cur = m_.gCurMeter;
+    if (m_.MeterIndexValid(cur)) {
+        setPanel(4, "Meter [" + std::to_string(m_.gMeterAddr[cur]) + "] ==> Connect NG");
+        m_.gMeterConn[cur] = false;
+    }
+    const int next = GetNextMeterIndex();
+    if (next != 0) {
+        m_.gPendingMeter = next;
+        m_.gCurMeter = next;
+        m_.gReqCode = ReqWhoScan;
+        return;
+    }
+    int green = 0;
+    for (int r = 1; r <= m_.gLastMeter + 1; ++r)
+        if (m_.MeterStatusTable.backColor(2, r) == kLinkGreen) ++green;
+    if (green == 0) {
+        ClosePort();
+        return;
+    }
+    SetOnlineMode(true);
+    setPanel(4, "");
+    setPendingByEngine(-1);
+    m_.gCurMeter = FindActiveMeter(0);
+    m_.gReqCode = ReqReadGroup1;
+}
+
+// ---- port control -------------------------------------------------------------------
+
+bool LinkEngine::OpenPort() {
+    const std::string rest = m_.gCommPort.size() > 3 ? m_.gCommPort.substr(3) : std::string();
+    const std::int64_t n = std::clamp<std::int64_t>(roundHalfEven(readNumber(rest)), INT_MIN, INT_MAX);
+    port_.setCommPort(static_cast<int>(n));
+    port_.setSettings(m_.gCommBaud + "," + m_.gCommParity + "," + m_.gCommDataBits + "," + m_.gCommStopBits);
+    CommError err;
+    if (!port_.open(&err)) {
+        if (mainHook_) mainHook_->ShowError(err.description);
+        return false;
+    }
+    if (!port_.isOpen()) return false;
+    setPanel(3, "OPEN");
+    portMenuCaption_ = "&Port Close";
+    if (mainHook_) mainHook_->SetPortMenuCaption(portMenuCaption_);
+    return true;
+}
+
+void LinkEngine::ClosePort() {
+    m_.gCommStopped = true;
+    tmrSend_->setEnabled(false);
+    if (port_.isOpen()) port_.clearInBuffer();
+    if (port_.isOpen()) port_.close();
+    if (!port_.isOpen()) {
+        setPanel(3, "CLOSE");
+        portMenuCaption_ = "&Port Open";
+        portButtonCaption_ = "Port Open";
+        if (mainHook_) {
+            mainHook_->SetPortMenuCaption(portMenuCaption_);
+            mainHook_->SetPortButtonCaption(portButtonCaption_);
+        }
+    }
+}
+
+void LinkEngine::SetOnlineMode(bool online) {
+    online_ = online;
+    if (mainHook_) mainHook_->SetOnlineMode(online);
+}
+
+void LinkEngine::PortToggle() {
+    if (m_.gLocked) return;
+    if (portMenuCaption_ != "&Port Open") {
+        m_.gPendingMeter = -1;
+        m_.gReqCode = 0;
+        portButtonCaption_ = "Port Open";
+        if (mainHook_) mainHook_->SetPortButtonCaption(portButtonCaption_);
+        ClosePort();
+        SetOnlineMode(false);
+        return;
+    }
+    const int rows = m_.MeterStatusTable.maxRows();
+    if (rows > 0) m_.MeterStatusTable.clearRange(2, 1, 2, rows, false);
+    const int crow = m_.CommCountTable.maxRows();
+    if (crow > 0) m_.CommCountTable.clearRange(1, 1, m_.CommCountTable.maxCols(), crow, true);
+    m_.gCommStopped = false;
+    if (!OpenPort()) return;
+    m_.gPendingMeter = 0;
+    m_.gReqCode = ReqWhoScan;
+    portButtonCaption_ = "Port Close";
+    if (mainHook_) mainHook_->SetPortButtonCaption(portButtonCaption_);
+    m_.gSelAddr = 0;
+    if (mainHook_) {
+        mainHook_->ResetTrend();
+        mainHook_->ResetDataLogDue();
+    }
+    armSend();
+}
+
+void LinkEngine::sprdStatus_Click(int /*col*/, int row) {
+    if (!m_.gDevAutoSelected) return;
+    if (row < 1 || row > m_.gLastMeter + 1 || !m_.MeterIndexValid(row - 1)) return;
+    if (!m_.gMeterConn[row - 1]) return;
+    m_.gSelMeter = row - 1;
+    const std::string& text = m_.MeterStatusTable.text(1, row);
+    if (mainHook_) mainHook_->ShowSelectedAddress(text);
+    m_.gSelAddr = static_cast<std::int32_t>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, 99));
+    m_.gReqCode = ReqReadGroup1;
+    if (mainHook_) mainHook_->ResetTrend();
+}
+
+// ---- decoders -------------------------------------------------------------------------
+
+void LinkEngine::DecodeMonitorBlock(int meter, std::string_view reply) {
+    if (!m_.MeterIndexValid(meter) || reply.size() < replyLengthFor(28)) return;
+    const int row = meter + 1;
+    for (int k = 1; k <= 28; ++k) m_.MonitorTable.setText(k + 1, row, valueText(reply, k));
+    m_.MonitorTable.setText(1, row, "OK");
+}
+
+void LinkEngine::DecodeParamGroup(int group, std::string_view reply) {
+    const auto& regs = ParamGroupRegs(group);
+    if (regs.empty() || reply.size() < replyLengthFor(static_cast<int>(regs.size()))) return;
+    for (std::size_t k = 1; k <= regs.size(); ++k) {
+        const int p = regs[k - 1];
+        m_.RawParamTable.setText(ParamCellCol(p), ParamCellRow(p), valueText(reply, static_cast<int>(k)));
+    }
+    const int pct = ProgressPercent(groupsReadThrough(group), ParamRegTotal);
+    if (paramHook_) {
+        paramHook_->SetProgress(std::to_string(pct) + "%", pct);
+        if (group == 7) {
+            paramHook_->SetMessage("Receive complete.");
+            paramHook_->EnableRefresh();
+        }
+    }
+}
+
+void LinkEngine::DecodePatternList(std::string_view reply) {
+    m_.gXferDone = 0;
+    m_.gXferTotal = 30;
+    if (reply.size() < replyLengthFor(30)) return;
+    for (int p = 1; p <= 30; ++p) {
+        // The segment count is the unsigned low byte of its register, 0..99.
+        const int n = SegCountFromHex(reply.substr(10 + 5 * (p - 1), 4));
+        m_.PatternTable.setText(p, 1, std::to_string(n));
+        m_.gXferTotal += n;
+    }
+}
+
+void LinkEngine::DecodePatternHeader(int pattern, std::string_view reply) {
+    if (pattern < 1 || pattern > 30 || reply.size() < replyLengthFor(11)) return;
+    for (int k = 1; k <= 11; ++k) m_.PatternTable.setText(pattern, k + 1, valueText(reply, k));
+}
+
+void LinkEngine::DecodeSegmentBlock(int pattern, int segment, std::string_view reply) {
+    if (pattern < 1 || pattern > 30 || segment < 1 || segment > kMaxSegments || reply.size() < replyLengthFor(21))
+        return;
+    for (int k = 1; k <= 21; ++k)
+        m_.SegmentTable.setText(pattern, (segment - 1) * kSegmentBlockRows + k, valueText(reply, k));
+}
+
+// ---- pattern transfer -----------------------------------------------------------------
+
+void LinkEngine::ptnProgress(int pct) {
+    if (ptnHook_) ptnHook_->SetProgress(std::to_string(pct) + "%", pct);
+}
+
+void LinkEngine::xferProgress() {
+    ++m_.gXferDone;
+    ptnProgress(ProgressPercent(m_.gXferDone, m_.gXferTotal));
+}
+
+void LinkEngine::nextPatternUp() {
+    ++m_.gXferPattern;
+    if (m_.gXferPattern <= 30) {
+        m_.gXferSegCount = SegCountFromCell(m_.PatternTable.text(m_.gXferPattern, 1));
+        m_.gXferSegment = 1;
+        m_.gRunCode = ReqPtnUpSelHeader;
+        return;
+    }
+    m_.gXferPattern = 1;
+    m_.gXferSegment = 1;
+    ptnProgress(100);
+    if (ptnHook_) ptnHook_->SetMessage("Pattern Data receive complete.");
+    m_.gRunCode = ReqMonitorPoll;
+}
+
+void LinkEngine::nextPatternDn() {
+    ++m_.gXferPattern;
+    if (m_.gXferPattern <= 30) {
+        m_.gRunCode = ReqPtnDnPrepare;
+        return;
+    }
+    m_.gXferPattern = 1;
+    ptnProgress(100);
+    if (ptnHook_) ptnHook_->SetMessage("Pattern Data send complete.");
+    m_.gRunCode = ReqMonitorPoll;
+}
+
+void LinkEngine::transferStep(const std::string& reply) {
+    const int code = m_.gRunCode;
+    switch (code) {
+    case ReqPtnUpCounts:
+        DecodePatternList(reply);
+        m_.gXferPattern = 1;
+        m_.gXferSegment = 1;
+        m_.gXferSegCount = SegCountFromCell(m_.PatternTable.text(1, 1));
+        m_.gRunCode = ReqPtnUpSelHeader;
+        break;
+    case ReqPtnUpSelHeader: m_.gRunCode = ReqPtnUpPollHeader; break;
+    case ReqPtnUpPollHeader: m_.gRunCode = ReqPtnUpReadHeader; break;
+    case ReqPtnUpReadHeader:
+        DecodePatternHeader(m_.gXferPattern, reply);
+        xferProgress();
+        if (m_.gXferSegCount > 0) {
+            m_.gXferSegment = 1;
+            m_.gRunCode = ReqPtnUpSelSegment;
+        } else {
+            nextPatternUp();
+        }
+        break;
+    case ReqPtnUpSelSegment: m_.gRunCode = ReqPtnUpPollSegment; break;
+    case ReqPtnUpPollSegment: m_.gRunCode = ReqPtnUpReadSegment; break;
+    case ReqPtnUpReadSegment:
+        DecodeSegmentBlock(m_.gXferPattern, m_.gXferSegment, reply);
+        xferProgress();
+        ++m_.gXferSegment;
+        if (m_.gXferSegment <= m_.gXferSegCount) {
+            m_.gRunCode = ReqPtnUpSelSegment;
+        } else {
+            m_.gXferSegment = 1;
+            nextPatternUp();
+        }
+        break;
+    case ReqPtnDnPrepare: m_.gRunCode = ReqPtnDnPollPrepare; break;
+    case ReqPtnDnPollPrepare: m_.gRunCode = ReqPtnDnSelHeader; break;
+    case ReqPtnDnSelHeader: m_.gRunCode = ReqPtnDnWriteHeader; break;
+    case ReqPtnDnWriteHeader: m_.gRunCode = ReqPtnDnCommitHeader; break;
+    case ReqPtnDnCommitHeader: m_.gRunCode = ReqPtnDnPollHeader; break;
+    case ReqPtnDnPollHeader:
+        xferProgress();
+        if (SegCountFromCell(m_.PatternTable.text(m_.gXferPattern, 1)) > 0) {
+            m_.gXferSegment = 1;
+            m_.gRunCode = ReqPtnDnSelSegment;
+        } else {
+            nextPatternDn();
+        }
+        break;
+    case ReqPtnDnSelSegment: m_.gRunCode = ReqPtnDnWriteSegment; break;
+    case ReqPtnDnWriteSegment: m_.gRunCode = ReqPtnDnCommitSegment; break;
+    case ReqPtnDnCommitSegment: m_.gRunCode = ReqPtnDnPollSegment; break;
+    case ReqPtnDnPollSegment:
+        xferProgress();
+        ++m_.gXferSegment;
+        if (SegCountFromCell(m_.PatternTable.text(m_.gXferPattern, 1)) >= m_.gXferSegment) {
+            m_.gRunCode = ReqPtnDnSelSegment;
+        } else {
+            m_.gXferSegment = 1;
+            nextPatternDn();
+        }
+        break;
+    default: break;
+    }
+}
+
+}  // namespace zq

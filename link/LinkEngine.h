@@ -1,0 +1,155 @@
+// The link engine: one request in flight on the serial line. The send timer
+// (tmrSend) takes the queued request code and sends one frame; the receive
+// event (MSComm1_OnComm) assembles and judges the reply, books its outcome,
+// stores its values and sets the next code; the reply time-out (tmrRecvErr)
+// books a missing reply. Either of the two re-arms tmrSend.
+//
+// The main window creates one engine over the module object, its serial port
+// and the clock, and wires the hooks; the windows only store request codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Clock.h"
+#include "CommPort.h"
+#include "LinkHooks.h"
+#include "mdlZQ540.h"
+
+namespace zq {
+
+enum class ReplyOutcome {
+    OutcomeOk,
+    OutcomeNg,          // complete reply without "OK" (or too short for its values)
+    OutcomeNgRefusal,   // "NG" before LF, or a reply past 512 bytes
+    OutcomeCrcError,
+    OutcomeTimeOver,
+};
+
+// The 28 monitor registers in request order (MonitorTable columns 2..29).
+extern const std::array<std::int32_t, 28> MonitorRegs;
+// The seven parameter groups (codes 21..27), 156 registers in all.
+const std::vector<std::int32_t>& ParamGroupRegs(int group);  // group 1..7; empty otherwise
+constexpr int ParamRegTotal = 156;
+// Value cell of register p in RawParamTable: column 2*(p/100)+2, row p%100+1.
+constexpr int ParamCellCol(int p) { return 2 * (p / 100) + 2; }
+constexpr int ParamCellRow(int p) { return p % 100 + 1; }
+constexpr int kSegmentBlockRows = 21;
+constexpr int kMaxSegments = 99;
+
+// Pure helpers used by the engine and by tests.
+// Cell text to a register value for block writes: leading decimal number,
+// half-even rounding, empty = 0, held to -32768..65535.
+std::int32_t CellToRegValue(const std::string& text);
+// Percent for a progress bar, held to 0..100 (0 when total is 0).
+int ProgressPercent(std::int64_t done, std::int64_t total);
+// Unsigned low byte of a four-digit hex value, held to 0..99 (a segment count).
+int SegCountFromHex(std::string_view fourHex);
+// A segment count cell read as a whole number held to 0..99.
+int SegCountFromCell(const std::string& text);
+
+class LinkEngine {
+public:
+    static constexpr int kSendMs = 50;
+    static constexpr int kRecvErrMs = 500;
+    static constexpr int kLampMs = 250;
+    static constexpr int kRxSettleDelayMs = 200;
+    static constexpr int kWriteParamsPauseMs = 1000;
+    static constexpr int kMaxReply = 512;
+
+    LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock);
+    ~LinkEngine();
+    LinkEngine(const LinkEngine&) = delete;
+    LinkEngine& operator=(const LinkEngine&) = delete;
+
+    void setParameterWindowHook(ParameterWindowHook* h) { paramHook_ = h; }
+    void setPatternEditorHook(PatternEditorHook* h) { ptnHook_ = h; }
+    void setMainWindowHook(MainWindowHook* h) { mainHook_ = h; }
+
+    // ---- handlers -----------------------------------------------------------
+    void tmrSend_Timer();
+    void MSComm1_OnComm(int eventCode);
+    void tmrRecvErr_Timer();
+    void tmrBall_Send_Timer();
+    void tmrBall_Recv_Timer();
+
+    // ---- meter list walking -------------------------------------------------
+    int GetNextMeterIndex() const;
+    int FindActiveMeter(int start) const;
+
+    // ---- port control -------------------------------------------------------
+    bool OpenPort();
+    void ClosePort();
+    void SetOnlineMode(bool online);
+    // The port toggle (menu mSetPortOpen / toolbar button 3); nothing while locked.
+    void PortToggle();
+    // A click on MeterStatusTable (sprdStatus) row `row`.
+    void sprdStatus_Click(int col, int row);
+
+    // ---- decoders (reply = the assembled frame) -----------------------------
+    void DecodeMonitorBlock(int meter, std::string_view reply);
+    void DecodeParamGroup(int group, std::string_view reply);
+    void DecodePatternList(std::string_view reply);
+    void DecodePatternHeader(int pattern, std::string_view reply);
+    void DecodeSegmentBlock(int pattern, int segment, std::string_view reply);
+
+    // ---- state the windows and tests read -----------------------------------
+    Timer& tmrSend() { return *tmrSend_; }
+    Timer& tmrRecvErr() { return *tmrRecvErr_; }
+    Timer& tmrBall_Send() { return *tmrBallSend_; }
+    Timer& tmrBall_Recv() { return *tmrBallRecv_; }
+    Color shpSend() const { return shpSend_; }
+    Color shpRecv() const { return shpRecv_; }
+    bool online() const { return online_; }
+    const std::string& portMenuCaption() const { return portMenuCaption_; }
+    const std::string& portButtonCaption() const { return portButtonCaption_; }
+    int timeOverRun() const { return timeOverRun_; }
+    const std::string& rxFrame() const { return rxFrame_; }
+
+    // Booking of one outcome on the current meter's row (cells and counters).
+    void BookOutcome(ReplyOutcome o);
+
+private:
+    void shutdownLink();
+    void armSend();
+    void sendRequest();
+    void dispatch(const std::string& reply);
+    void scanStepGood(const std::string& reply);
+    void scanStepTimeout();
+    void transferStep(const std::string& reply);
+    void nextPatternUp();
+    void nextPatternDn();
+    void xferProgress();
+    void ptnProgress(int pct);
+    // gPendingMeter as the engine sets it: a queued write to the current meter
+    // keeps the target it was queued with.
+    void setPendingByEngine(int index);
+    int minReplyLength(int code) const;
+    void setLamp(Color& lamp, Color c);
+    void setPanel(int panel, const std::string& text);
+    std::vector<std::int32_t>& scratchRegs(std::size_t n);
+
+    mdlZQ540& m_;
+    CommPort& port_;
+    Clock& clock_;
+    std::unique_ptr<Timer> tmrSend_, tmrRecvErr_, tmrBallSend_, tmrBallRecv_;
+    ParameterWindowHook* paramHook_ = nullptr;
+    PatternEditorHook* ptnHook_ = nullptr;
+    MainWindowHook* mainHook_ = nullptr;
+
+    std::string rxFrame_;  // RxFrame; its size is RxCount
+    bool rxHasOK_ = false;
+    bool rxHasNG_ = false;
+    int timeOverRun_ = 0;
+    Color shpSend_ = kLinkBlack;
+    Color shpRecv_ = kLinkBlack;
+    bool online_ = false;
+    std::string portMenuCaption_ = "&Port Open";
+    std::string portButtonCaption_ = "Port Open";
+};
+
+}  // namespace zq

@@ -1,0 +1,187 @@
+// The main program's module state: the link's request codes and meter list,
+// the write lists, the serial and data-save settings, the transfer counters
+// and the hidden meter tables. The program creates one object and hands it to
+// its windows; every test builds a fresh one.
+//
+// The frame codec lives here too (SendWHO .. LogCommFrame): it builds a frame,
+// logs it into CommLogTable and writes it through gMSComm, arming gTmrRecvErr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CellTable.h"
+
+namespace zq {
+
+class CommPort;
+class Timer;
+
+// Request codes of the link engine (gReqCode queued, gRunCode running).
+enum LinkRequest : std::int32_t {
+    ReqNone = 0,
+    ReqWhoScan = 1,
+    ReqMonitorPoll = 11,
+    ReqReadGroup1 = 21,
+    ReqReadGroup2 = 22,
+    ReqReadGroup3 = 23,
+    ReqReadGroup4 = 24,
+    ReqReadGroup5 = 25,
+    ReqReadGroup6 = 26,
+    ReqReadGroup7 = 27,
+    ReqPtnUpCounts = 30,
+    ReqPtnUpSelHeader = 31,
+    ReqPtnUpPollHeader = 32,
+    ReqPtnUpReadHeader = 33,
+    ReqPtnUpSelSegment = 34,
+    ReqPtnUpPollSegment = 35,
+    ReqPtnUpReadSegment = 36,
+    ReqWriteSel = 100,
+    ReqWriteParams = 101,
+    ReqWritePID = 102,
+    ReqPtnDnPrepare = 200,
+    ReqPtnDnPollPrepare = 201,
+    ReqPtnDnSelHeader = 202,
+    ReqPtnDnWriteHeader = 203,
+    ReqPtnDnCommitHeader = 204,
+    ReqPtnDnPollHeader = 205,
+    ReqPtnDnSelSegment = 206,
+    ReqPtnDnWriteSegment = 207,
+    ReqPtnDnCommitSegment = 208,
+    ReqPtnDnPollSegment = 209,
+    ReqWriteMeter = 300,
+    ReqMeterCommand = 1100,
+};
+
+// Colours the link writes (0x00BBGGRR).
+constexpr Color kLinkGreen = 65280;  // RGB 0,255,0
+constexpr Color kLinkRed = 255;      // RGB 255,0,0
+constexpr Color kLinkBlack = 0;
+
+class mdlZQ540 {
+public:
+    mdlZQ540();
+    mdlZQ540(const mdlZQ540&) = delete;
+    mdlZQ540& operator=(const mdlZQ540&) = delete;
+
+    // ---- link engine state ------------------------------------------------
+    std::int32_t gReqCode = 0;        // queued request (0 = none)
+    std::int32_t gRunCode = 0;        // running request
+    std::int32_t gCurMeter = 0;       // meter index the engine talks to / books on
+    std::int32_t gPendingMeter = -1;  // index to make current at the next tick
+    bool gCommStopped = false;        // set by closing the port
+
+    // ---- meter list (indexes 0..gLastMeter) -------------------------------
+    std::vector<std::int32_t> gMeterAddr;
+    std::vector<bool> gMeterConn;
+    std::vector<std::int16_t> gMeterOpt;
+    std::int32_t gLastMeter = -1;
+    std::int32_t gSelMeter = 0;     // selected meter index
+    std::int32_t gSelAddr = 0;      // its address; 0 = none chosen yet
+    bool gDevAutoSelected = false;  // the scan chose the selected meter
+
+    // ---- write lists ------------------------------------------------------
+    std::int32_t gWrCount = 0;
+    std::vector<std::int32_t> gWrRegs;
+    std::vector<std::int32_t> gWrValues;
+    std::int32_t gWrCount2 = 0;
+    std::vector<std::int32_t> gWrRegs2;
+    std::vector<std::int32_t> gWrValues2;
+
+    // ---- pattern transfer counters -----------------------------------------
+    std::int32_t gXferPattern = 1;
+    std::int32_t gXferSegment = 1;
+    std::int32_t gXferSegCount = 0;
+    std::int32_t gXferTotal = 0;
+    std::int32_t gXferDone = 0;
+
+    // ---- serial settings (CFG/Comm.CFG) ------------------------------------
+    std::string gCommPort = "COM1";
+    std::string gCommBaud = "9600";
+    std::string gCommParity = "N";
+    std::string gCommDataBits = "8";
+    std::string gCommStopBits = "1";
+    std::string gCommProtocol = "STD";
+    std::string gCommRTS = "OFF";
+    std::int32_t gChecksumLen = 0;  // 0 for "STD", else 2
+
+    // ---- data-save settings (CFG/SaveData.INI) -----------------------------
+    std::string gDSaveEnable = "No";
+    std::int32_t gDSaveIntv = 1;
+    std::string gDSaveUnit = "min";
+    std::string gDSaveFolder;  // default: ZQ540_DATA in the user's home folder
+    std::string gDSaveFName = "ZQ540";
+    bool gDSaveDaily = true;
+    std::int32_t gDayChgHH = 0;
+    std::int32_t gDayChgMM = 0;
+
+    // ---- access lock -------------------------------------------------------
+    bool gLocked = false;
+
+    // ---- bound by the link engine at start --------------------------------
+    CommPort* gMSComm = nullptr;    // the serial control
+    Timer* gTmrRecvErr = nullptr;   // the reply time-out timer
+
+    // ---- the meter tables ---------------------------------------------------
+    CellTable MonitorTable;      // sprdMonitoring: row = meter index + 1
+    CellTable RawParamTable;     // sprdMap: ParamCell rule
+    CellTable PatternTable;      // sprdPTN: column = pattern, row 1 count, 2..12 regs 800..810
+    CellTable SegmentTable;      // sprdSEG: 21 rows per segment
+    CellTable MeterStatusTable;  // sprdStatus: 1 "M No", 2 "STS", 3 "SYSDATA", 4 "OPTDATA"
+    CellTable CommCountTable;    // sprdCommCNT: 1 "OK", 2 "NG", 3 "Time Over", 4 "CRC Error"
+    CellTable CommLogTable;      // sprdCommD: one row per frame sent / chunk received
+    CellTable& gSprdCommD = CommLogTable;
+
+    // Rebuilds the meter list and one row per meter in MeterStatusTable,
+    // CommCountTable and MonitorTable (every other cell of those rows empty,
+    // no meter connected). Option codes keep their values by position. An
+    // empty list gives meter 1 alone, so the list always holds a meter.
+    void BuildMeterList(const std::vector<int>& addresses);
+    // Index of the meter with this address, -1 when it is not in the list.
+    int MeterIndexOf(int address) const;
+    bool MeterIndexValid(int index) const {
+        return index >= 0 && index <= gLastMeter && index < static_cast<int>(gMeterAddr.size()) &&
+               index < static_cast<int>(gMeterConn.size()) && index < static_cast<int>(gMeterOpt.size());
+    }
+
+    // ---- frame codec --------------------------------------------------------
+    void SendWHO(int address);
+    void SendDRS(int address, int count, int startReg);
+    void SendDRR(int address, int count, const std::vector<std::int32_t>& regs);
+    void SendDWS(int address, int count, int startReg, const std::vector<std::int32_t>& values);
+    void SendDWR(int address, int count, const std::vector<std::int32_t>& regs,
+                 const std::vector<std::int32_t>& values);
+    // Writes the two sum digits into the two bytes before CR LF (frame >= 5 bytes).
+    static void SetSendSum(std::string& frame);
+    // Checksum test of an assembled reply that ends with LF.
+    bool CheckRecvSum(std::string_view reply) const;
+    static std::int32_t HexToLong(std::string_view text);
+    static std::string HexPad(std::int64_t value, int width);
+    static std::string HexToSignedStr(std::string_view text);
+    void LogCommFrame(std::string_view bytes, std::string_view label);
+
+    // Frame bytes without the trailing 00 byte, as the senders build them.
+    std::string BuildWHO(int address) const;
+    std::string BuildDRS(int address, int count, int startReg) const;
+    std::string BuildDRR(int address, int count, const std::vector<std::int32_t>& regs) const;
+    std::string BuildDWS(int address, int count, int startReg,
+                         const std::vector<std::int32_t>& values) const;
+    std::string BuildDWR(int address, int count, const std::vector<std::int32_t>& regs,
+                         const std::vector<std::int32_t>& values) const;
+
+    // How a byte is spelled in the frame log ("STX", "CR", "LF" or the character).
+    static std::string LogByteText(unsigned char b);
+    // Value range of a register on the wire.
+    static constexpr std::int64_t kRegValueMin = -32768;
+    static constexpr std::int64_t kRegValueMax = 65535;
+    static constexpr int kLogRows = 500;
+    static constexpr int kSegmentRows = 2079;  // 99 segments of 21 rows
+    static constexpr int kLogByteCols = 512;
+
+private:
+    void sendFrame(const std::string& frame, int threshold, bool nulAlways);
+};
+
+}  // namespace zq

@@ -1,0 +1,542 @@
+// Request engine and reply path: what goes on the wire and what lands in the
+// tables, on a virtual clock against scripted meters.
+#include "EngineFixture.h"
+
+using namespace zq;
+using namespace zqtest;
+
+namespace {
+
+std::vector<int> addrsOf(const std::vector<std::string>& frames) {
+    std::vector<int> a;
+    for (const auto& f : frames) a.push_back(frameAddr(f));
+    return a;
+}
+
+std::vector<int> monitorRegs() { return std::vector<int>(MonitorRegs.begin(), MonitorRegs.end()); }
+
+}  // namespace
+
+TEST_F(EngineFixture, PollVisitsConnectedMetersInTurn) {
+    startPolling({1, 2, 3});
+    meters.regs[2][1] = 1234;
+    meters.regs[2][18] = 0x45;
+    const auto f = runFrames(4);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 2, 3, 1}));
+    for (const auto& fr : f) {
+        EXPECT_EQ(frameCmd(fr), "DRR");
+        EXPECT_EQ(drrRegs(fr), monitorRegs());
+    }
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "1234");
+    EXPECT_EQ(m.MonitorTable.text(13, 2), "69");
+    EXPECT_EQ(m.MonitorTable.text(1, 2), "OK");
+    EXPECT_EQ(m.MeterStatusTable.text(2, 2), "OK");
+    EXPECT_EQ(m.MeterStatusTable.backColor(2, 2), kLinkGreen);
+    EXPECT_EQ(counter(1, 1), 1);
+    // One request per ~270 ms: 50 ms tick, reply, 200 ms settle pause.
+    EXPECT_EQ(clock.sleepCount(), 3u);
+    EXPECT_EQ(clock.sleptMs(), 600);
+}
+
+TEST_F(EngineFixture, LaterRequestReplacesQueuedOne) {
+    startPolling({1, 2});
+    runFrames(1);
+    m.gReqCode = ReqReadGroup1;
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {4};
+    m.gReqCode = ReqWriteSel;
+    const auto f = runFrames(2);
+    EXPECT_EQ(frameCmd(f[0]), "DWR");
+    EXPECT_EQ(frameAddr(f[0]), 1);
+    EXPECT_EQ(dwrPairs(f[0]), (std::vector<std::pair<int, std::string>>{{101, "0004"}}));
+    EXPECT_EQ(frameCmd(f[1]), "DRR");
+    EXPECT_EQ(frameCount(f[1]), 28);  // the poll resumes; group 1 was never sent
+}
+
+TEST_F(EngineFixture, WriteToPendingMeterThenPollsIt) {
+    startPolling({1, 2, 3, 4, 5});
+    runFrames(1);
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {1};
+    m.gPendingMeter = 4;
+    m.gReqCode = ReqWriteMeter;
+    auto f = runFrames(1);
+    EXPECT_EQ(frameCmd(f[0]), "DWR");
+    EXPECT_EQ(frameAddr(f[0]), 5);
+    EXPECT_EQ(m.gCurMeter, 4);
+    f = runFrames(1);
+    EXPECT_EQ(frameCmd(f[0]), "DRR");
+    EXPECT_EQ(frameAddr(f[0]), 5);
+}
+
+TEST_F(EngineFixture, SplitReplyIsBookedOnce) {
+    startPolling({1});
+    meters.regs[1][2] = 500;
+    port.onFrame = [this](const std::string& fr) {
+        const std::string rep = meters.answer(fr);
+        const std::int64_t now = clock.monotonicMs();
+        port.arrive(now + 20, rep.substr(0, 60));
+        port.arrive(now + 320, rep.substr(60));
+    };
+    runFrames(2);
+    EXPECT_EQ(counter(0, 1), 1);
+    EXPECT_EQ(counter(0, 2), 0);
+    EXPECT_EQ(counter(0, 3), 0);
+    EXPECT_EQ(m.MonitorTable.text(6, 1), "500");
+    // Two chunks, two "RECV" rows in the frame log.
+    int recvRows = 0;
+    for (int r = 1; r <= m.CommLogTable.maxRows(); ++r) recvRows += m.CommLogTable.text(0, r) == "RECV";
+    EXPECT_EQ(recvRows, 2);
+}
+
+TEST_F(EngineFixture, TwoRepliesInOneChunkAreBothBooked) {
+    startPolling({1, 2});
+    meters.regs[2][1] = 77;
+    runFrames(1);
+    clock.advance(1000);
+    take();
+    const int okBefore = counter(m.gCurMeter, 1);
+    const int row = m.gCurMeter;
+    port.onFrame = [this](const std::string& fr) {
+        // The write's reply and a monitor reply of meter 2 in one chunk.
+        port.arrive(clock.monotonicMs() + 20,
+                    writeReply(frameAddr(fr), "DWR") + readReply(2, "DRR", std::vector<int>(28, 77)));
+    };
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {2};
+    m.gReqCode = ReqWriteSel;
+    runFrames(1);
+    clock.advance(300);
+    // First reply: the write (next 11); second: dispatched as the poll.
+    EXPECT_EQ(counter(row, 1), okBefore + 2);
+    EXPECT_EQ(m.MonitorTable.text(2, row + 1), "77");
+    EXPECT_EQ(m.gRunCode, ReqMonitorPoll);
+}
+
+TEST_F(EngineFixture, NgBeforeLfIsRefusalAndRepeats) {
+    startPolling({1});
+    port.onFrame = [this](const std::string& fr) {
+        if (port.frames().size() == 1)
+            port.arrive(clock.monotonicMs() + 20, "\x02" "01DRR,NG,04\r\n\x02" "01DRR,OK\r\n");
+        else
+            port.arrive(clock.monotonicMs() + 20, meters.answer(fr));
+    };
+    auto f = runFrames(1);
+    clock.advance(240);
+    EXPECT_EQ(counter(0, 2), 1);
+    EXPECT_EQ(counter(0, 1), 0);
+    EXPECT_EQ(m.MeterStatusTable.text(2, 1), "");  // not written for a refusal
+    EXPECT_EQ(m.MonitorTable.text(1, 1), "NG");
+    EXPECT_GE(port.clears, 1);
+    EXPECT_FALSE(eng.tmrRecvErr().enabled());
+    const auto again = runFrames(1);
+    EXPECT_EQ(again[0], f[0]);
+}
+
+TEST_F(EngineFixture, ReplyWithoutOkIsNgAndRepeats) {
+    startPolling({1});
+    port.onFrame = [this](const std::string& fr) {
+        if (port.frames().size() == 1)
+            port.arrive(clock.monotonicMs() + 20, "\x02" "01DRR,XX\r\n");
+        else
+            port.arrive(clock.monotonicMs() + 20, meters.answer(fr));
+    };
+    auto f = runFrames(1);
+    auto again = runFrames(1);
+    EXPECT_EQ(again[0], f[0]);
+    EXPECT_EQ(counter(0, 2), 1);
+    EXPECT_EQ(m.MeterStatusTable.text(2, 1), "NG");
+    EXPECT_EQ(m.MeterStatusTable.backColor(2, 1), kLinkBlack);
+    runFrames(1);
+    EXPECT_EQ(counter(0, 1), 1);
+    EXPECT_EQ(m.MeterStatusTable.backColor(2, 1), kLinkGreen);
+}
+
+TEST_F(EngineFixture, BadSumIsCrcErrorAndRepeats) {
+    m.gChecksumLen = 2;
+    meters.sum = true;
+    startPolling({1});
+    port.onFrame = [this](const std::string& fr) {
+        std::string rep = meters.answer(fr);
+        if (port.frames().size() == 1) rep[rep.size() - 3] = rep[rep.size() - 3] == '0' ? '1' : '0';
+        port.arrive(clock.monotonicMs() + 20, rep);
+    };
+    auto f = runFrames(2);
+    EXPECT_EQ(f[0], f[1]);
+    EXPECT_EQ(counter(0, 4), 1);
+    EXPECT_EQ(m.MonitorTable.text(1, 1), "NG");
+    EXPECT_EQ(counter(0, 1), 0);
+    clock.advance(300);
+    EXPECT_GE(counter(0, 1), 1);
+}
+
+TEST_F(EngineFixture, GoodReplyTooShortForItsValuesIsNg) {
+    startPolling({1});
+    m.MonitorTable.setText(2, 1, "keep");
+    port.onFrame = [this](const std::string& fr) {
+        if (port.frames().size() == 1)
+            port.arrive(clock.monotonicMs() + 20, readReply(1, "DRR", std::vector<int>(27, 5)));
+        else
+            port.arrive(clock.monotonicMs() + 20, meters.answer(fr));
+    };
+    auto f = runFrames(2);
+    EXPECT_EQ(f[0], f[1]);
+    EXPECT_EQ(counter(0, 2), 1);
+    EXPECT_EQ(counter(0, 1), 0);
+    EXPECT_EQ(m.MonitorTable.text(2, 1), "keep");
+}
+
+TEST_F(EngineFixture, ThreeTimeoutsMoveThePollOn) {
+    startPolling({1, 2, 3, 4});
+    meters.dead[3] = true;
+    const auto f = runFrames(9);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 2, 3, 3, 3, 4, 1, 2, 3}));
+    EXPECT_EQ(counter(2, 3), 3);
+    EXPECT_EQ(m.MeterStatusTable.text(2, 3), "NG");
+}
+
+TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadOnlyMovesBookingRow) {
+    startPolling({1, 2, 3});
+    meters.dead[1] = true;
+    m.gReqCode = ReqReadGroup1;
+    auto f = runFrames(4);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 1}));
+    for (const auto& fr : f) EXPECT_EQ(frameCount(fr), 23);
+    EXPECT_EQ(counter(0, 3), 3);
+    clock.advance(600);
+    EXPECT_EQ(counter(1, 3), 1);  // the fourth time-out is booked on the next row
+    EXPECT_EQ(m.gRunCode, ReqReadGroup1);
+}
+
+TEST_F(EngineFixture, LateReplyIsTakenForTheRequestInFlight) {
+    startPolling({1, 2});
+    meters.regs[1][1] = 111;
+    meters.regs[2][1] = 222;
+    port.onFrame = [this](const std::string& fr) {
+        const std::int64_t delay = port.frames().size() == 1 ? 560 : 20;
+        port.arrive(clock.monotonicMs() + delay, meters.answer(fr));
+    };
+    const auto f = runFrames(2);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1}));
+    clock.advance(400);
+    EXPECT_EQ(counter(0, 3), 1);
+    // The late reply counts for the re-sent poll of meter 1; the reply to that
+    // poll is then taken as the poll of meter 2.
+    EXPECT_EQ(m.MonitorTable.text(5, 1), "111");
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "111");
+    EXPECT_EQ(counter(1, 1), 1);
+}
+
+TEST_F(EngineFixture, WriteParamsPausesThenReadsAllGroups) {
+    startPolling({1});
+    meters.regs[1][614] = 1;
+    m.gWrCount = 1;
+    m.gWrRegs = {8};
+    m.gWrValues = {2};
+    m.gReqCode = ReqWriteParams;
+    const auto f = runFrames(9);
+    EXPECT_EQ(frameCmd(f[0]), "DWR");
+    EXPECT_GE(clock.sleptMs(), 1000 + 200);
+    const int counts[] = {23, 27, 25, 17, 23, 20, 21};
+    for (int g = 0; g < 7; ++g) {
+        EXPECT_EQ(frameCmd(f[g + 1]), "DRR");
+        EXPECT_EQ(drrRegs(f[g + 1]), std::vector<int>(ParamGroupRegs(g + 1).begin(), ParamGroupRegs(g + 1).end()));
+        EXPECT_EQ(frameCount(f[g + 1]), counts[g]);
+    }
+    EXPECT_EQ(frameCount(f[8]), 28);
+    EXPECT_EQ(param.texts, (std::vector<std::string>{"15%", "32%", "48%", "59%", "74%", "87%", "100%"}));
+    EXPECT_EQ(param.values.back(), 100);
+    EXPECT_EQ(param.msg, "Receive complete.");
+    EXPECT_EQ(param.refresh, 1);
+    EXPECT_EQ(m.RawParamTable.text(ParamCellCol(614), ParamCellRow(614)), "1");
+    EXPECT_EQ(ParamCellCol(614), 14);
+    EXPECT_EQ(ParamCellRow(614), 15);
+}
+
+TEST_F(EngineFixture, PidWriteSendsListTwoThenListOne) {
+    startPolling({1});
+    m.gWrCount2 = 1;
+    m.gWrRegs2 = {200};
+    m.gWrValues2 = {30};
+    m.gWrCount = 1;
+    m.gWrRegs = {201};
+    m.gWrValues = {40};
+    m.gReqCode = ReqWritePID;
+    const auto f = runFrames(3);
+    EXPECT_EQ(dwrPairs(f[0]), (std::vector<std::pair<int, std::string>>{{200, "001E"}}));
+    EXPECT_EQ(dwrPairs(f[1]), (std::vector<std::pair<int, std::string>>{{201, "0028"}}));
+    EXPECT_EQ(frameCount(f[2]), 23);
+}
+
+TEST_F(EngineFixture, ClosingStopsTheLinkAndGoesOffline) {
+    startPolling({1});
+    runFrames(1);
+    eng.ClosePort();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(main.panels[3], "CLOSE");
+    EXPECT_EQ(eng.portMenuCaption(), "&Port Open");
+    clock.advance(3000);
+    EXPECT_TRUE(take().empty());
+    ASSERT_FALSE(main.online.empty());
+    EXPECT_FALSE(main.online.back());
+    EXPECT_EQ(main.panels[4], "");
+    EXPECT_FALSE(eng.tmrSend().enabled());
+}
+
+TEST_F(EngineFixture, ReceiveEventWhileClosedOnlyEmptiesInput) {
+    port.putWaiting("\x02" "01DRR,OK\r\n");
+    const int before = port.clears;
+    port.raiseNow();
+    EXPECT_EQ(port.clears, before + 1);
+    EXPECT_EQ(port.inBufferCount(), 0);
+    EXPECT_EQ(counter(0, 1), 0);
+    EXPECT_EQ(clock.sleepCount(), 0u);
+}
+
+TEST_F(EngineFixture, SegmentBlockWriteSendsItsCells) {
+    startPolling({1});
+    for (int r = 23; r <= 41; ++r) m.SegmentTable.setText(5, r, std::to_string(r));
+    m.SegmentTable.setText(5, 22, "999");
+    m.SegmentTable.setText(5, 42, "999");
+    m.SegmentTable.setText(5, 30, "-2.5");
+    m.SegmentTable.setText(5, 31, "1e300");
+    m.gXferPattern = 5;
+    m.gXferSegment = 2;
+    m.gReqCode = ReqPtnDnWriteSegment;
+    const auto f = runFrames(1);
+    ASSERT_EQ(frameCmd(f[0]), "DWS");
+    EXPECT_EQ(f[0].substr(10, 4), "0821");
+    const auto v = dwsValues(f[0]);
+    ASSERT_EQ(v.size(), 19u);
+    EXPECT_EQ(v[0], hex4(23));
+    EXPECT_EQ(v[7], hex4(-2));      // -2.5 rounds half to even
+    EXPECT_EQ(v[8], "FFFF");        // held to the register range
+    EXPECT_EQ(v[18], hex4(41));
+}
+
+TEST_F(EngineFixture, WriteDuringUploadEndsTheUpload) {
+    startPolling({1});
+    meters.regs[1][901] = 2;
+    m.gXferPattern = 1;
+    m.gXferSegment = 1;
+    m.gReqCode = ReqPtnUpCounts;
+    const auto f = runFrames(4);
+    EXPECT_EQ(f[3].substr(3, 11), "DRS,11,0800");
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {1};
+    m.gReqCode = ReqWriteSel;
+    const auto g = runFrames(4);
+    EXPECT_EQ(frameCmd(g[0]), "DWR");
+    EXPECT_EQ(dwrPairs(g[0]), (std::vector<std::pair<int, std::string>>{{101, "0001"}}));
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(frameCount(g[i]), 28);
+    EXPECT_TRUE(ptn.msg.empty());
+}
+
+TEST_F(EngineFixture, ThirdTimeoutOfMeterWriteDropsIt) {
+    startPolling({1, 2, 3});
+    meters.dead[2] = true;
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {4};
+    m.gPendingMeter = 1;
+    m.gReqCode = ReqWriteMeter;
+    const auto f = runFrames(5);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{2, 2, 2, 3, 1}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frameCmd(f[i]), "DWR");
+    EXPECT_EQ(frameCmd(f[3]), "DRR");
+    EXPECT_EQ(frameCmd(f[4]), "DRR");
+}
+
+TEST_F(EngineFixture, QueuedWriteKeepsItsMeterAcrossAThirdTimeout) {
+    startPolling({1, 2, 3});
+    meters.dead[1] = true;
+    runFrames(3);  // three polls of meter 1, the third in flight
+    m.gWrCount = 1;
+    m.gWrRegs = {101};
+    m.gWrValues = {4};
+    m.gPendingMeter = 2;
+    m.gReqCode = ReqMeterCommand;
+    const auto f = runFrames(1);
+    EXPECT_EQ(frameCmd(f[0]), "DWR");
+    EXPECT_EQ(frameAddr(f[0]), 3);
+}
+
+TEST_F(EngineFixture, NoConnectedMeterStartsANewScan) {
+    m.BuildMeterList({4, 5});
+    meters.regs[4];
+    ASSERT_TRUE(port.open(nullptr));
+    m.gSelAddr = 4;
+    m.gCurMeter = -1;
+    m.gRunCode = ReqMonitorPoll;
+    eng.tmrSend().setEnabled(true);
+    const auto f = runFrames(1);
+    EXPECT_EQ(frameCmd(f[0]), "WHO");
+    EXPECT_EQ(frameAddr(f[0]), 4);
+    EXPECT_EQ(m.gRunCode, ReqWhoScan);
+}
+
+TEST_F(EngineFixture, IndexOutsideTheListIsNeverAddressed) {
+    startPolling({1, 2, 3});
+    runFrames(1);
+    // The list shrinks under the running poll; the current index is now 1 or 2
+    // of a one-meter list.
+    m.BuildMeterList({1});
+    m.gMeterConn[0] = true;
+    m.gCurMeter = 2;
+    m.gPendingMeter = 7;
+    const auto f = runFrames(2);
+    for (const auto& fr : f) EXPECT_EQ(frameAddr(fr), 1);
+    // A request for a selected meter that is not in the list is not sent.
+    m.gSelAddr = 9;
+    m.gReqCode = ReqReadGroup1;
+    const auto g = runFrames(1);
+    EXPECT_EQ(frameAddr(g[0]), 1);
+    EXPECT_EQ(frameCount(g[0]), 28);
+}
+
+TEST_F(EngineFixture, LampsFlashAndGoDark) {
+    startPolling({1});
+    meters.dead[1] = true;
+    clock.advance(60);  // tick at 50
+    EXPECT_EQ(eng.shpSend(), kLinkRed);
+    EXPECT_EQ(main.send, kLinkRed);
+    clock.advance(250);  // 250 ms later the lamp is dark again
+    EXPECT_EQ(eng.shpSend(), kLinkBlack);
+    EXPECT_EQ(main.send, kLinkBlack);
+    EXPECT_FALSE(eng.tmrBall_Send().enabled());
+    EXPECT_EQ(eng.shpRecv(), kLinkBlack);
+    port.arrive(clock.monotonicMs() + 10, "x");
+    clock.advance(15);  // the receive event lights the lamp (then pauses 200 ms)
+    EXPECT_EQ(eng.shpRecv(), kLinkGreen);
+    EXPECT_EQ(main.recv, kLinkGreen);
+    clock.advance(100);
+    EXPECT_EQ(eng.shpRecv(), kLinkBlack);
+}
+
+TEST_F(EngineFixture, ErrorInReceiveHandlerEmptiesInputAndGoesOn) {
+    startPolling({1});
+    runFrames(1);
+    port.throwOnInput = true;
+    const int before = port.clears;
+    clock.advance(300);
+    EXPECT_GT(port.clears, before);
+    port.throwOnInput = false;
+    EXPECT_EQ(counter(0, 1), 0);
+    EXPECT_EQ(runFrames(1).size(), 1u);  // the link did not stall
+}
+
+// ---- line scan and port control -------------------------------------------------------
+
+TEST_F(EngineFixture, ScanWithOneAnsweringMeterReadsParametersFirst) {
+    m.BuildMeterList({1, 2, 3});
+    meters.regs[2][1] = 5;
+    eng.PortToggle();
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(main.panels[3], "OPEN");
+    EXPECT_EQ(eng.portButtonCaption(), "Port Close");
+    auto f = runFrames(4);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 2}));
+    EXPECT_EQ(main.panels[4], "Meter [1] ==> Connect NG");
+    clock.advance(300);
+    EXPECT_EQ(m.gSelAddr, 2);
+    EXPECT_EQ(main.selLabel, "2");
+    EXPECT_TRUE(m.gDevAutoSelected);
+    EXPECT_EQ(m.MeterStatusTable.text(3, 2), "0");     // SYSDATA: 5th character of the model
+    EXPECT_EQ(m.MeterStatusTable.text(4, 2), "KX21");  // OPTDATA: its last four
+    EXPECT_EQ(m.gMeterOpt[1], 9);
+    f = runFrames(3 + 7 + 2);
+    EXPECT_EQ(addrsOf(f).at(2), 3);
+    EXPECT_EQ(main.panels[4], "");
+    ASSERT_FALSE(main.online.empty());
+    EXPECT_TRUE(main.online.back());
+    for (int i = 3; i < 10; ++i) {
+        EXPECT_EQ(frameAddr(f[i]), 2);
+        EXPECT_EQ(frameCount(f[i]), static_cast<int>(ParamGroupRegs(i - 2).size()));
+    }
+    EXPECT_EQ(frameCount(f[10]), 28);
+    EXPECT_EQ(frameAddr(f[10]), 2);
+    EXPECT_EQ(frameAddr(f[11]), 2);
+}
+
+TEST_F(EngineFixture, ScanWithAllAnsweringStartsPollingAtOnce) {
+    m.BuildMeterList({1, 2});
+    meters.regs[1];
+    meters.regs[2];
+    eng.PortToggle();
+    const auto f = runFrames(4);
+    EXPECT_EQ(frameCmd(f[0]), "WHO");
+    EXPECT_EQ(frameCmd(f[1]), "WHO");
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_EQ(frameCount(f[2]), 28);
+    EXPECT_EQ(m.gSelAddr, 1);
+    EXPECT_TRUE(eng.online());
+}
+
+TEST_F(EngineFixture, ScanWithoutAnswerClosesThePort) {
+    m.BuildMeterList({1, 2});
+    eng.PortToggle();
+    runFrames(6);
+    clock.advance(2000);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(eng.online());
+    EXPECT_EQ(eng.portMenuCaption(), "&Port Open");
+    EXPECT_EQ(main.menuCaption, "&Port Open");
+    EXPECT_EQ(main.panels[3], "CLOSE");
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(EngineFixture, FailedOpenShowsTheErrorAndSendsNothing) {
+    port.setOpenError(kCommErrInvalidPort, "Invalid Port Number");
+    eng.PortToggle();
+    EXPECT_EQ(main.error, "Invalid Port Number");
+    EXPECT_EQ(eng.portButtonCaption(), "Port Open");
+    clock.advance(2000);
+    EXPECT_TRUE(port.frames().empty());
+}
+
+TEST_F(EngineFixture, PortToggleIsRefusedWhileLocked) {
+    m.gLocked = true;
+    eng.PortToggle();
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(EngineFixture, SelectingAMeterByClick) {
+    m.BuildMeterList({1, 2, 3});
+    meters.regs[1];
+    meters.regs[3];
+    eng.PortToggle();
+    runFrames(8);
+    clock.advance(3000);
+    ASSERT_TRUE(m.gDevAutoSelected);
+    m.gReqCode = 0;
+    eng.sprdStatus_Click(1, 0);  // header row
+    eng.sprdStatus_Click(1, 2);  // meter 2 never answered
+    eng.sprdStatus_Click(1, 9);  // no such meter
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gSelAddr, 1);
+    eng.sprdStatus_Click(1, 3);
+    EXPECT_EQ(m.gSelAddr, 3);
+    EXPECT_EQ(m.gSelMeter, 2);
+    EXPECT_EQ(main.selLabel, "3");
+    EXPECT_EQ(m.gReqCode, ReqReadGroup1);
+}
+
+TEST_F(EngineFixture, FindActiveMeterAndNextIndex) {
+    m.BuildMeterList({1, 2, 3, 4});
+    m.gMeterConn = {false, true, false, true};
+    EXPECT_EQ(eng.FindActiveMeter(0), 1);
+    EXPECT_EQ(eng.FindActiveMeter(2), 3);
+    EXPECT_EQ(eng.FindActiveMeter(4), 1);  // past the last: from the first
+    m.gMeterConn = {true, false, false, false};
+    EXPECT_EQ(eng.FindActiveMeter(1), -1);  // no wrap-around
+    m.gMeterConn = {false, false, false, false};
+    EXPECT_EQ(eng.FindActiveMeter(0), -1);
+    m.gCurMeter = 2;
+    EXPECT_EQ(eng.GetNextMeterIndex(), 3);
+    m.gCurMeter = 3;
+    EXPECT_EQ(eng.GetNextMeterIndex(), 0);
+}

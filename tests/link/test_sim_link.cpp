@@ -1,0 +1,229 @@
+// The link engine against the meter simulator on the virtual clock: pattern
+// upload/download round trip, and a long fault soak over 99 meters.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "LinkEngine.h"
+#include "MeterSim.h"
+#include "SimCommPort.h"
+#include "VirtualClock.h"
+#include "mdlZQ540.h"
+
+using namespace zq;
+using zqtest::MainHook;
+using zqtest::PtnHook;
+
+namespace {
+
+class SimLink : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    MeterSim sim;
+    SimCommPort port{clock, sim};
+    mdlZQ540 m;
+    LinkEngine eng{m, port, clock};
+    PtnHook ptn;
+    MainHook main;
+
+    void SetUp() override {
+        eng.setPatternEditorHook(&ptn);
+        eng.setMainWindowHook(&main);
+    }
+
+    std::vector<std::string> frames() const {
+        std::vector<std::string> f;
+        for (const auto& w : port.writes())
+            if (w.bytes != std::string(1, '\0')) f.push_back(w.bytes);
+        return f;
+    }
+
+    // Opens the port with the toggle and runs the scan until the poll runs.
+    void openAndScan(std::int64_t limitMs = 600000) {
+        eng.PortToggle();
+        ASSERT_TRUE(port.isOpen());
+        for (std::int64_t t = 0; t < limitMs && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 50)
+            clock.advance(50);
+        ASSERT_TRUE(eng.online());
+    }
+
+    // Runs until the engine is back at the poll after `code` was taken;
+    // returns the frames sent for the sequence (the poll left out).
+    std::vector<std::string> runSequence(int code, std::int64_t limitMs = 3600000) {
+        const std::size_t before = frames().size();
+        m.gReqCode = code;
+        bool started = false;
+        for (std::int64_t t = 0; t < limitMs; t += 50) {
+            clock.advance(50);
+            if (m.gRunCode == code) started = true;
+            if (started && m.gRunCode == ReqMonitorPoll) break;
+        }
+        // The poll's first frame follows one tick later.
+        const std::size_t done = frames().size();
+        for (int i = 0; i < 100 && frames().size() == done; ++i) clock.advance(10);
+        auto f = frames();
+        return std::vector<std::string>(f.begin() + static_cast<long>(before), f.begin() + static_cast<long>(done));
+    }
+
+    static SimPattern makePattern(int p, int segs) {
+        SimPattern pt;
+        pt.segCount = segs;
+        for (int k = 0; k < 10; ++k) pt.header[k] = static_cast<std::int16_t>(p * 100 + k - 300);
+        for (int s = 0; s < segs; ++s)
+            for (int k = 1; k < 20; ++k) pt.segments[s][k] = static_cast<std::int16_t>(p * 311 + s * 29 - k * 7);
+        return pt;
+    }
+};
+
+bool samePattern(const SimPattern& a, const SimPattern& b) {
+    return a.segCount == b.segCount && a.header == b.header && a.segments == b.segments;
+}
+
+}  // namespace
+
+TEST_F(SimLink, PatternRoundTripWithCounts3_0_99) {
+    sim.addMeter(7);
+    m.BuildMeterList({7});
+    const int counts[3] = {3, 0, 99};
+    std::vector<SimPattern> original(31);
+    for (int p = 1; p <= 30; ++p) {
+        original[p] = makePattern(p, p <= 3 ? counts[p - 1] : 0);
+        sim.setPattern(7, p, original[p]);
+        original[p] = sim.pattern(7, p);  // with the meter's own sums
+    }
+    const int S = 3 + 0 + 99;
+    openAndScan();
+
+    // Upload: the editor empties the store first.
+    m.PatternTable.clearRange(1, 1, 30, 12, true);
+    m.SegmentTable.clearRange(1, 1, 30, mdlZQ540::kSegmentRows, true);
+    m.gXferPattern = 1;
+    m.gXferSegment = 1;
+    const auto up = runSequence(ReqPtnUpCounts);
+    EXPECT_EQ(up.size(), static_cast<std::size_t>(1 + 90 + 3 * S));
+    EXPECT_EQ(ptn.msg, "Pattern Data receive complete.");
+    EXPECT_EQ(ptn.values.back(), 100);
+    EXPECT_EQ(m.gXferTotal, 30 + S);
+    EXPECT_EQ(m.PatternTable.text(3, 1), "99");
+    for (int p = 1; p <= 30; ++p) {
+        for (int k = 0; k < 11; ++k)
+            ASSERT_EQ(m.PatternTable.text(p, k + 2), std::to_string(original[p].header[k])) << p << "/" << k;
+        for (int s = 1; s <= original[p].segCount; ++s)
+            for (int k = 0; k < 21; ++k)
+                ASSERT_EQ(m.SegmentTable.text(p, (s - 1) * 21 + k + 1), std::to_string(original[p].segments[s - 1][k]))
+                    << p << "/" << s << "/" << k;
+    }
+    EXPECT_EQ(m.SegmentTable.text(3, 2079), std::to_string(original[3].segments[98][20]));
+
+    // Download into an emptied meter gives back the same memory.
+    sim.clearPatterns(7);
+    ptn.msg.clear();
+    m.gXferDone = 0;
+    m.gXferTotal = 30 + S;
+    m.gXferPattern = 1;
+    m.gXferSegment = 1;
+    const auto down = runSequence(ReqPtnDnPrepare);
+    EXPECT_EQ(down.size(), static_cast<std::size_t>(180 + 4 * S));
+    EXPECT_EQ(ptn.msg, "Pattern Data send complete.");
+    EXPECT_EQ(ptn.texts.back(), "100%");
+    for (int p = 1; p <= 30; ++p) EXPECT_TRUE(samePattern(sim.pattern(7, p), original[p])) << "pattern " << p;
+    // Every frame went to the selected meter; no refusals, no time-outs.
+    for (const auto& f : down) EXPECT_EQ(f.substr(1, 2), "07");
+    EXPECT_EQ(m.CommCountTable.text(2, 1), "");
+    EXPECT_EQ(m.CommCountTable.text(3, 1), "");
+}
+
+TEST_F(SimLink, ScanFindsAnsweringMetersAndPolls) {
+    sim.addMeter(2);
+    sim.addMeter(3);
+    m.BuildMeterList({1, 2, 3});
+    openAndScan();
+    EXPECT_EQ(m.gSelAddr, 2);
+    EXPECT_FALSE(m.gMeterConn[0]);
+    EXPECT_TRUE(m.gMeterConn[1]);
+    EXPECT_TRUE(m.gMeterConn[2]);
+    clock.advance(5000);
+    EXPECT_EQ(m.MonitorTable.text(1, 2), "OK");
+    EXPECT_EQ(m.MonitorTable.text(1, 3), "OK");
+    EXPECT_EQ(m.MonitorTable.text(1, 1), "NG");  // booked by the scan's time-outs
+    EXPECT_NE(m.MonitorTable.text(5, 2), "");
+}
+
+// Hours of polling 99 meters with injected faults: every injected fault is
+// booked exactly once on its meter's row, and every answering meter keeps
+// being polled.
+TEST_F(SimLink, FaultSoakOver99Meters) {
+    std::vector<int> addrs;
+    for (int a = 1; a <= 99; ++a) {
+        sim.addMeter(a);
+        addrs.push_back(a);
+    }
+    sim.setChecksum(true);
+    sim.setSplitGapMs(100);
+    sim.setSeed(12345);
+    m.gCommProtocol = "SUM";
+    m.gChecksumLen = 2;
+    m.BuildMeterList(addrs);
+    openAndScan();
+    for (int k = 0; k < 99; ++k) ASSERT_TRUE(m.gMeterConn[k]) << k;
+
+    // Counters start from zero for the soak.
+    m.CommCountTable.clearRange(1, 1, 4, 99, true);
+    sim.resetCounters();
+    for (int a = 1; a <= 99; ++a) {
+        if (a % 3 == 0) sim.setFault(a, SimFault::Silent, 10);
+        if (a % 4 == 0) sim.setFault(a, SimFault::Ng, 10);
+        if (a % 5 == 0) sim.setFault(a, SimFault::BadSum, 10);
+        if (a % 2 == 0) sim.setFault(a, SimFault::Split, 25);
+    }
+    sim.setFault(50, SimFault::Silent, 100);  // stopped answering: stays in the round
+
+    const std::int64_t soakMs = 2LL * 3600 * 1000;
+    const std::int64_t end = clock.monotonicMs() + soakMs;
+    while (clock.monotonicMs() < end) clock.advance(1000);
+    // Let the request in flight finish: nothing awaited, next tick armed.
+    for (int i = 0; i < 200 && !(eng.tmrSend().enabled() && !eng.tmrRecvErr().enabled()); ++i) clock.advance(5);
+    ASSERT_TRUE(eng.tmrSend().enabled());
+    ASSERT_FALSE(eng.tmrRecvErr().enabled());
+
+    auto cnt = [&](int k, int col) {
+        const std::string& t = m.CommCountTable.text(col, k + 1);
+        return t.empty() ? 0L : std::stol(t);
+    };
+    long totalOk = 0, totalFaults = 0;
+    for (int k = 0; k < 99; ++k) {
+        const int a = k + 1;
+        SCOPED_TRACE("meter " + std::to_string(a));
+        const auto c = sim.counters(a);
+        EXPECT_EQ(c.ngReplies, 0);
+        EXPECT_EQ(c.badSumDropped, 0);
+        EXPECT_EQ(cnt(k, 1), c.okReplies + sim.injected(a, SimFault::Split));
+        EXPECT_EQ(cnt(k, 2), sim.injected(a, SimFault::Ng));
+        EXPECT_EQ(cnt(k, 3), sim.injected(a, SimFault::Silent));
+        EXPECT_EQ(cnt(k, 4), sim.injected(a, SimFault::BadSum));
+        EXPECT_EQ(c.requests, cnt(k, 1) + cnt(k, 2) + cnt(k, 3) + cnt(k, 4));
+        if (a != 50) {
+            EXPECT_GT(cnt(k, 1), 30);  // every answering meter kept being polled
+        }
+        totalOk += cnt(k, 1);
+        totalFaults += cnt(k, 2) + cnt(k, 3) + cnt(k, 4);
+    }
+    EXPECT_EQ(cnt(49, 1), 0);
+    EXPECT_GT(cnt(49, 3), 30);
+    // No stall: one request followed another for the whole soak.
+    EXPECT_GT(totalOk + totalFaults, soakMs / 700);
+    std::int64_t last = -1, maxGap = 0;
+    for (const auto& w : port.writes()) {
+        if (w.bytes == std::string(1, '\0')) continue;
+        if (last >= 0) maxGap = std::max(maxGap, w.atMs - last);
+        last = w.atMs;
+    }
+    EXPECT_LT(maxGap, 1000);
+    EXPECT_GT(last, end - 2000);
+    EXPECT_GT(sim.injected(2, SimFault::Split), 0);
+    EXPECT_GT(sim.injected(4, SimFault::Ng), 0);
+    EXPECT_GT(sim.injected(5, SimFault::BadSum), 0);
+}
