@@ -144,13 +144,6 @@ bool appendLine(const std::string& path, std::string_view line, std::string* err
         setError(error, "cannot open " + path, errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        setError(error, "cannot examine " + path, err);
-        return false;
-    }
     std::string record(line);
     record += "\r\n";
 
@@ -169,8 +162,10 @@ bool appendLine(const std::string& path, std::string_view line, std::string* err
     }
     if (n > 0) {
         // Part of the line reached the file: cut it off again so the next
-        // append starts on a clean line.
-        (void)::ftruncate(fd, st.st_size);
+        // append starts on a clean line. With O_APPEND the part sits at the
+        // end, so the old size is the size now less what was written.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size >= n) (void)::ftruncate(fd, st.st_size - n);
         setError(error, "short write to " + path, err ? err : ENOSPC);
     } else {
         setError(error, "cannot write " + path, err);
