@@ -1,0 +1,142 @@
+// Data logging: the SV, PV and MV of every meter whose link status reads "OK"
+// appended, on a fixed grid of the save interval, to a data log file per
+// meter (and per log day with daily files), which the graph viewer reads.
+//
+// Local time, the line, the day rule, the file names, the values of a monitor
+// row and the due grid are pure free functions; DataLogger keeps the due time
+// and runs the logging step of the main window's refresh tick.
+//
+// Line format: YYYY-MM-DD TAB HH:MM:SS TAB SV TAB PV TAB MV CR LF, the numbers
+// in plain decimal notation with "." whatever the locale, no trailing zeros.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zq {
+
+class CellTable;
+class Clock;
+class mdlZQ540;
+
+// ---- local time of the wall clock -----------------------------------------------
+
+struct LocalTime {
+    int year = 1970, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+    bool operator==(const LocalTime&) const = default;
+};
+
+// The wall clock reading (ms since 1970 UTC) in the process's time zone.
+LocalTime LocalTimeOf(std::int64_t wallMs);
+// "YYYY-MM-DD" and "HH:MM:SS".
+std::string LogDateText(const LocalTime& t);
+std::string LogTimeText(const LocalTime& t);
+// A whole number with at least two digits, a negative one as "-" and at least
+// two digits of its magnitude (5 -> "05", 123 -> "123", -5 -> "-05").
+std::string FormatTwoDigits(std::int64_t n);
+
+// ---- the line ----------------------------------------------------------------------
+
+struct LogValues {
+    double sv = 0, pv = 0, mv = 0;
+};
+
+// The values a meter's MonitorTable row gives: DP = whole number of column 4
+// (DP-P), SV = column 6 (NSV) / 10^DP, PV = column 5 (NPV) / 10^DP, MV =
+// column 7 (MVOUT) / 10; a non-numeric text counts 0. Nothing when the row has
+// never been filled by a monitor reply (one of those cells is empty).
+std::optional<LogValues> LogValuesOfRow(const CellTable& monitor, int row);
+
+// The line without its CR LF: date, time, SV, PV, MV joined by TABs.
+std::string FormatLogLine(const LocalTime& t, const LogValues& v);
+
+// ---- day rule and file names ---------------------------------------------------------
+
+// The log day of a moment: yesterday when today's day-change stamp
+// "YYYY-MM-DD HH:MM:00" (hour and minute as FormatTwoDigits gives them, taken
+// as they are, even outside the clock's range) sorts after the moment's stamp
+// "YYYY-MM-DD HH:MM:SS"; otherwise today. Only year, month and day are set.
+LocalTime LogDay(const LocalTime& t, int dayChgHH, int dayChgMM);
+// "YYYYMMDD"
+std::string LogDayText(const LocalTime& day);
+
+// folder "/" prefix "_" NN ".DAT"
+std::string LogFileNameSingle(std::string_view folder, std::string_view prefix, int address);
+// folder "/" prefix "_" NN "_" YYYYMMDD ".DAT"
+std::string LogFileNameDaily(std::string_view folder, std::string_view prefix, int address,
+                             const LocalTime& logDay);
+// The file of a meter address at a moment under the module's data-save settings.
+std::string LogFileNameFor(const mdlZQ540& m, int address, const LocalTime& t);
+
+// ---- due grid --------------------------------------------------------------------------
+
+// The save interval in whole milliseconds: gDSaveIntv minutes when the unit
+// is exactly "min", else seconds.
+std::int64_t LogIntervalMs(std::int32_t intv, std::string_view unit);
+
+// One step of a due grid of interval `intervalMs` (whole milliseconds). `due`
+// is the moment the last sample fell due (empty: none yet). True when a
+// sample falls due now; `due` then names the grid point it belongs to.
+// - no due time yet: due = now, falls due;
+// - now at least one interval past due: due moves to the last grid point at
+//   or before now (one step normally; after a long pause or a clock jump
+//   forward it skips the missed points instead of catching up one per tick);
+// - clock set back by more than one interval (now before due - interval): the
+//   grid is re-anchored at the last grid point at or before now, which falls
+//   due (a smaller set-back waits for the next point of the grid);
+// - an interval of 0 or less: every step falls due at now.
+bool AdvanceDueGrid(std::optional<std::int64_t>& due, std::int64_t nowMs, std::int64_t intervalMs);
+
+// ---- the logging step ---------------------------------------------------------------------
+
+class DataLogger {
+public:
+    DataLogger(mdlZQ540& m, Clock& clock);
+
+    // The logging step of the refresh tick, run after the display and the
+    // trend step. fixLit and prgLit are the selected meter's FIX (NOW lamp 1)
+    // and PRG (NOW lamp 2) lamps as the display of this tick left them;
+    // portOpen is the main window's port state. Returns the lines written.
+    int LogStep(bool fixLit, bool prgLit, bool portOpen);
+
+    // The port has been opened: the due time is forgotten, so the grid
+    // starts again at the first tick that passes the gates.
+    void ResetDue() { due_.reset(); }
+
+    // Appends one line for the meter in MonitorTable row `meterRow` (meter
+    // index + 1) to `fileName`, with the date and time of one clock reading.
+    // False, writing nothing, when the row was never filled or the file
+    // cannot be written (missing folder, full disk: a partial line is undone).
+    bool AppendLogLine(const std::string& fileName, int meterRow);
+
+    // The file of meter index `meter` at wall time `wallMs`.
+    std::string LogFileName(int meter, std::int64_t wallMs);
+
+    std::optional<std::int64_t> dueMs() const { return due_; }
+
+private:
+    // The cached local time and its stamp for one wall-clock second.
+    struct Stamp {
+        std::int64_t second = std::numeric_limits<std::int64_t>::min();
+        LocalTime local;
+        std::string dateTime;  // "YYYY-MM-DD\tHH:MM:SS"
+        // The log day under the day-change hour and minute it was made for.
+        int dayChgHH = 0, dayChgMM = 0;
+        bool hasLogDay = false;
+        LocalTime logDay;
+    };
+    const Stamp& stampAt(std::int64_t wallMs);
+    bool appendAt(const std::string& fileName, int meterRow, std::int64_t wallMs);
+
+    mdlZQ540& m_;
+    Clock& clock_;
+    std::optional<std::int64_t> due_;
+    Stamp stamp_;
+    std::string line_;
+};
+
+}  // namespace zq
