@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
 #include "ShellLauncher.h"
 
 namespace zq {
@@ -44,7 +45,7 @@ QPixmap aboutPicture() {
 
 }  // namespace
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit clicked();
     }
@@ -66,7 +67,7 @@ frmZQ540_About::frmZQ540_About(const AppSettings& settings, QWidget* parent) : Q
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(aboutPicture());
 
-    lblHomePage = new ClickLabel(QString::fromStdString(settings.homePage), this);
+    lblHomePage = new LinkLabel(QString::fromStdString(settings.homePage), this);
     lblHomePage->setObjectName(QStringLiteral("lblHomePage"));
     lblHomePage->setTextFormat(Qt::PlainText);
     lblHomePage->setCursor(Qt::PointingHandCursor);
@@ -89,14 +90,12 @@ frmZQ540_About::frmZQ540_About(const AppSettings& settings, QWidget* parent) : Q
     row->addWidget(Image1, 0, Qt::AlignTop);
     row->addSpacing(12);
     row->addLayout(texts, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
+    auto* buttons = makeButtonRow({btnClose});
     auto* top = new QVBoxLayout(this);
     top->addLayout(row);
     top->addLayout(buttons);
 
-    connect(lblHomePage, &ClickLabel::clicked, this, [this] { lblHomePage_Click(); });
+    connect(lblHomePage, &LinkLabel::clicked, this, [this] { lblHomePage_Click(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
 }
 

@@ -13,7 +13,7 @@ class QPushButton;
 namespace zq {
 
 // A label that reports a click of the left mouse button.
-class ClickLabel : public QLabel {
+class LinkLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
@@ -37,7 +37,7 @@ public:
 
     QLabel* Label1;
     QLabel* Image1;
-    ClickLabel* lblHomePage;
+    LinkLabel* lblHomePage;
     QPushButton* btnClose;
 };
 

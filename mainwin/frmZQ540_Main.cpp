@@ -1,6 +1,7 @@
 #include "frmZQ540_Main.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "Chart.h"
 #include "Dialogs.h"
 #include "GridView.h"
 #include "ProgramFolder.h"
@@ -31,7 +33,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kRefreshMs = 500;  // tmrRefresh
 constexpr int kToolbarWidth = 132;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -59,9 +60,6 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     MSComm1_ = makePort ? makePort() : makeTtyCommPort();
     engine_ = std::make_unique<LinkEngine>(m_, *MSComm1_, clock_);
     engine_->setMainWindowHook(this);
-    tmrRefresh_ = clock_.createTimer();
-    tmrRefresh_->setInterval(kRefreshMs);
-    tmrRefresh_->setHandler([this] { tmrRefresh_Timer(); });
 
     dialogFactories_[MainMenu::mSetLock] = [this](QWidget* p) -> std::unique_ptr<QDialog> {
         return std::make_unique<frmZQ540_PassChk>(m_, settings_, p);
@@ -167,9 +165,17 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     auto* area = new QWidget(central);
     auto* areaGrid = new QGridLayout(area);
     areaGrid->setContentsMargins(0, 0, 0, 0);
-    picSingle = new QFrame(area);
-    picSingle->setObjectName(QStringLiteral("picSingle"));
-    static_cast<QFrame*>(picSingle)->setFrameShape(QFrame::StyledPanel);
+    picSingle = new SingleMeterPanel(m_, clock_, dialogs_, area);
+    picSingle->trendStep = [this] {
+        RunTrendStep(*picSingle->Chart1, trend, m_, picSingle->lamps().fix(), picSingle->lamps().prg(),
+                     txtGrpInterval->text().toStdString(), picSingle->lblSV->text().toStdString(),
+                     picSingle->lblPV->text().toStdString(), picSingle->lblMV->text().toStdString(),
+                     picSingle->gDecPoint);
+    };
+    picSingle->logStep = [this] {
+        logger.LogStep(picSingle->lamps().fix(), picSingle->lamps().prg(), PortOpen());
+    };
+    buildTrendBar();
     picComm = buildCommView();
     picComm->setParent(area);
     areaGrid->addWidget(picSingle, 0, 0);
@@ -199,7 +205,7 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
 }
 
 frmZQ540_Main::~frmZQ540_Main() {
-    tmrRefresh_->setEnabled(false);
+    picSingle->SetRefreshEnabled(false);
     engine_->setMainWindowHook(nullptr);
     if (m_.gMSComm == MSComm1_.get()) m_.gMSComm = nullptr;
     if (m_.gTmrRecvErr == &engine_->tmrRecvErr()) m_.gTmrRecvErr = nullptr;
@@ -304,12 +310,47 @@ QWidget* frmZQ540_Main::buildCommView() {
     return view;
 }
 
+// The trend's own controls in the panel's trend row: the sample interval
+// (seconds) and the "3D" and "Scroll Bar" boxes.
+void frmZQ540_Main::buildTrendBar() {
+    QWidget* bar = picSingle->trendBar;
+    auto* row = bar->layout();
+    row->addWidget(new QLabel(QStringLiteral("Interval"), bar));
+    txtGrpInterval = new MyText(bar);
+    txtGrpInterval->setObjectName(QStringLiteral("txtGrpInterval"));
+    txtGrpInterval->setText(QStringLiteral("5"));
+    txtGrpInterval->setMaximumWidth(48);
+    row->addWidget(txtGrpInterval);
+    row->addWidget(new QLabel(QStringLiteral("sec"), bar));
+    chb3D = new QCheckBox(QStringLiteral("3D"), bar);
+    chb3D->setObjectName(QStringLiteral("chb3D"));
+    row->addWidget(chb3D);
+    chbScroll = new QCheckBox(QStringLiteral("Scroll Bar"), bar);
+    chbScroll->setObjectName(QStringLiteral("chbScroll"));
+    row->addWidget(chbScroll);
+    if (auto* box = qobject_cast<QBoxLayout*>(row)) box->addStretch(1);
+    connect(txtGrpInterval, &MyText::inputCheck, this, [this] { txtGrpInterval_InputCheck(); });
+    connect(chb3D, &QCheckBox::clicked, this, [this] { chb3D_Click(); });
+    connect(chbScroll, &QCheckBox::clicked, this, [this] { chbScroll_Click(); });
+}
+
+void frmZQ540_Main::txtGrpInterval_InputCheck() {
+    txtGrpInterval->setText(qs(GrpIntervalInputCheck(txtGrpInterval->text().toStdString())));
+}
+
+void frmZQ540_Main::chb3D_Click() { ApplyTrend3D(*picSingle->Chart1, chb3D->isChecked() ? 1 : 0); }
+
+void frmZQ540_Main::chbScroll_Click() {
+    ApplyTrendScrollBar(*picSingle->Chart1, chbScroll->isChecked() ? 1 : 0);
+}
+
 // ---- start-up ----------------------------------------------------------------------
 
 void frmZQ540_Main::LoadGrpMaxX() {
-    // The CFG folder first: every settings file lives in it. The trend width
-    // (CFG/GrpMaxX.CFG) is read here once the live trend chart exists.
+    // The CFG folder first: every settings file lives in it; then the trend
+    // width, which the file reader also creates CFG for.
     ensureFolder(cfgFolder());
+    trend.SetWidth(zq::LoadGrpMaxX());
 }
 
 void frmZQ540_Main::Form_Load() {
@@ -506,10 +547,7 @@ void frmZQ540_Main::sprdStatus_Click(int col, int row) { engine_->sprdStatus_Cli
 
 // ---- refresh ------------------------------------------------------------------------------
 
-void frmZQ540_Main::tmrRefresh_Timer() {
-    // The single-meter panel's display, the trend step and the logging step
-    // run here, in that order, once the panel holds them.
-}
+void frmZQ540_Main::tmrRefresh_Timer() { picSingle->tmrRefresh_Timer(); }
 
 // ---- hook -----------------------------------------------------------------------------------
 
@@ -545,18 +583,19 @@ void frmZQ540_Main::SetOnlineMode(bool online) {
     }
     if (online) ResetTrend();
     picSingle->setVisible(online);
-    tmrRefresh_->setEnabled(online);
+    picSingle->SetRefreshEnabled(online);
 }
 
 void frmZQ540_Main::ShowSelectedAddress(const std::string& text) { lblMC_No->setText(qs(text)); }
 
 void frmZQ540_Main::ResetTrend() {
-    // The live trend's sample count and chart are reset here once the panel
-    // holds the trend chart.
+    trend.ResetSamples();
+    InitTrendChart(*picSingle->Chart1, picSingle->gDecPoint);
 }
 
 void frmZQ540_Main::ResetDataLogDue() {
-    // The data log's due time is forgotten here once the panel logs data.
+    logger.ResetDue();
+    trend.ResetForPortOpen();
 }
 
 void frmZQ540_Main::paintLamp(QLabel* lamp, Color bgr) {
@@ -585,7 +624,7 @@ bool frmZQ540_Main::Form_Unload() {
     if (m_.gLocked) return false;
     if (!dialogs_.confirm(QString::fromUtf8(kQuitQuestion))) return false;
     ClosePort();
-    tmrRefresh_->setEnabled(false);
+    picSingle->SetRefreshEnabled(false);
     engine_->tmrRecvErr().setEnabled(false);
     m_.gMSComm = nullptr;
     m_.gTmrRecvErr = nullptr;

@@ -23,12 +23,16 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CommPort.h"
+#include "DataLogger.h"
 #include "LinkEngine.h"
 #include "LinkHooks.h"
+#include "SingleMeterPanel.h"
+#include "TrendLogic.h"
 #include "frmZQ540_MainWindowLogic.h"
 #include "mdlZQ540.h"
 
 class QAction;
+class QCheckBox;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -86,7 +90,12 @@ public:
     void btnDataClear_Click();
     void btnCountClear_Click();
     void btnExitCommView_Click();
+    // The refresh tick is the single-meter panel's: its display, then the
+    // trend step, then the logging step.
     void tmrRefresh_Timer();
+    void txtGrpInterval_InputCheck();
+    void chb3D_Click();
+    void chbScroll_Click();
 
     // ---- MainWindowHook: what the link and the settings report ----------------------
     void SetStatusPanel(int panel, const std::string& text) override;
@@ -106,7 +115,7 @@ public:
     mdlZQ540& module() { return m_; }
     LinkEngine& engine() { return *engine_; }
     CommPort& MSComm1() { return *MSComm1_; }
-    Timer& tmrRefresh() { return *tmrRefresh_; }
+    Timer& tmrRefresh() { return picSingle->tmrRefresh(); }
     const AppSettings& settings() const { return settings_; }
     bool online() const { return online_; }
     // Status bar panel 1..5.
@@ -138,7 +147,10 @@ public:
     QLabel* lblDSave_Intv = nullptr;
     QLabel* lblDSave_Unit = nullptr;
     QLabel* lblDaySave = nullptr;
-    QWidget* picSingle = nullptr;
+    SingleMeterPanel* picSingle = nullptr;
+    MyText* txtGrpInterval = nullptr;
+    QCheckBox* chb3D = nullptr;
+    QCheckBox* chbScroll = nullptr;
     QWidget* picComm = nullptr;
     GridView* sprdCommD = nullptr;
     GridView* sprdCommCNT = nullptr;
@@ -163,8 +175,9 @@ private:
     void buildToolbar(QWidget* bar);
     QWidget* buildCommView();
     void Form_Load();
-    // Start-up step 1: the CFG folder (and, with the trend, its width).
+    // Start-up step 1: the CFG folder and the trend width (CFG/GrpMaxX.CFG).
     void LoadGrpMaxX();
+    void buildTrendBar();
     void runMenu(MainMenu item);
     void openWindow(MainMenu item);
     void runShell(const char* relativeFile);
@@ -179,7 +192,6 @@ private:
     CommPortFactory makePort_;
     std::unique_ptr<CommPort> MSComm1_;
     std::unique_ptr<LinkEngine> engine_;
-    std::unique_ptr<Timer> tmrRefresh_;
     std::array<QAction*, kMainMenuCount> actions_{};
     std::map<std::string, QLabel*> labels_;
     std::map<MainMenu, std::function<void()>> openers_;
@@ -187,6 +199,12 @@ private:
     std::function<void()> programEnd_;
     bool portOpen_ = false;
     bool online_ = false;
+
+public:
+    // The live trend's samples and the data log's due time, run by the
+    // panel's tick.
+    TrendLogic trend{clock_};
+    DataLogger logger{m_, clock_};
 };
 
 }  // namespace zq

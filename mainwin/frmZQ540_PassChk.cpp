@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
+
 namespace zq {
 
 QLineEdit* makePasswordBox(const char* objectName, QWidget* parent) {
@@ -28,20 +30,12 @@ frmZQ540_PassChk::frmZQ540_PassChk(mdlZQ540& m, const AppSettings& settings, QWi
                             QString::fromStdString(settings.initialPassword),
                         this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    makeOkCancelButtons(this, btnOK, btnCancel);
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("PASSWORD"), this));
     row->addWidget(txtPass, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = makeButtonRow({btnOK, btnCancel});
     auto* top = new QVBoxLayout(this);
     top->addLayout(row);
     top->addWidget(Label1);

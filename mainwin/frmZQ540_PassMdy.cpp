@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "frmZQ540_PassChk.h"
 
@@ -22,26 +23,14 @@ frmZQ540_PassMdy::frmZQ540_PassMdy(const AppSettings& settings, Dialogs& dialogs
     txtPass = makePasswordBox("txtPass", this);
     txtPassNew = makePasswordBox("txtPassNew", this);
     txtPassNew2 = makePasswordBox("txtPassNew2", this);
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    makeOkCancelButtons(this, btnOK, btnCancel);
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Old PASSWORD", txtPass}, {"New PASSWORD", txtPassNew}, {"Confirm PASSWORD", txtPassNew2}};
-    int r = 0;
-    for (const auto& [caption, box] : rows) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), this), r, 0);
-        grid->addWidget(box, r, 1);
-        ++r;
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    addCaptionRows(grid, this,
+                   {{"Old PASSWORD", txtPass},
+                    {"New PASSWORD", txtPassNew},
+                    {"Confirm PASSWORD", txtPassNew2}});
+    auto* buttons = makeButtonRow({btnOK, btnCancel});
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "frmZQ540_MainLogic.h"
 
@@ -14,28 +15,7 @@ namespace zq {
 
 namespace {
 
-// A drop-down box that also takes typed text and keeps it exactly as typed:
-// no completion (it would change "std" into "STD") and no new list entries.
-QComboBox* makeBox(QWidget* parent) {
-    auto* b = new QComboBox(parent);
-    b->setEditable(true);
-    b->setCompleter(nullptr);
-    b->setInsertPolicy(QComboBox::NoInsert);
-    return b;
-}
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// Shows a text in a box: the list entry it equals exactly, else the text as
-// it is (a value the list does not offer).
-void showText(QComboBox* box, const QString& text) {
-    const int i = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (i >= 0) {
-        box->setCurrentIndex(i);
-    } else {
-        box->setCurrentText(text);
-    }
-}
 
 }  // namespace
 
@@ -46,13 +26,13 @@ frmZQ540_SetPort::frmZQ540_SetPort(mdlZQ540& m, MainWindowHook* hook, Dialogs& d
     setModal(true);
     MSComm1 = makePort ? makePort() : makeTtyCommPort();
 
-    cmbPort = makeBox(this);
-    cmbBaud = makeBox(this);
-    cmbParity = makeBox(this);
-    cmbData = makeBox(this);
-    cmbStop = makeBox(this);
-    cmbProtocol = makeBox(this);
-    cmbRTS = makeBox(this);
+    cmbPort = makeTypedBox(this);
+    cmbBaud = makeTypedBox(this);
+    cmbParity = makeTypedBox(this);
+    cmbData = makeTypedBox(this);
+    cmbStop = makeTypedBox(this);
+    cmbProtocol = makeTypedBox(this);
+    cmbRTS = makeTypedBox(this);
     cmbPort->setObjectName(QStringLiteral("cmbPort"));
     cmbBaud->setObjectName(QStringLiteral("cmbBaud"));
     cmbParity->setObjectName(QStringLiteral("cmbParity"));
@@ -67,20 +47,11 @@ frmZQ540_SetPort::frmZQ540_SetPort(mdlZQ540& m, MainWindowHook* hook, Dialogs& d
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QComboBox*> rows[] = {
-        {"Port", cmbPort},       {"Baudrate", cmbBaud},     {"Parity Bit", cmbParity},
-        {"Data Bit", cmbData},   {"Stop Bit", cmbStop},     {"Protocol", cmbProtocol},
-        {"RTS Control", cmbRTS}};
-    int r = 0;
-    for (const auto& [caption, box] : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        grid->addWidget(box, r, 1);
-        ++r;
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    addCaptionRows(grid, this,
+                   {{"Port", cmbPort}, {"Baudrate", cmbBaud}, {"Parity Bit", cmbParity},
+                    {"Data Bit", cmbData}, {"Stop Bit", cmbStop}, {"Protocol", cmbProtocol},
+                    {"RTS Control", cmbRTS}});
+    auto* buttons = makeButtonRow({btnOK, btnCancel});
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addWidget(lblMsg);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "GridView.h"
 #include "ProgramFolder.h"
@@ -26,10 +27,7 @@ frmZQ540_SetUMeter::frmZQ540_SetUMeter(mdlZQ540& m, MainWindowHook* hook, Dialog
     sprdList->setObjectName(QStringLiteral("sprdList"));
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = makeButtonRow({btnOK, btnCancel});
     auto* top = new QVBoxLayout(this);
     top->addWidget(sprdList);
     top->addLayout(buttons);

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "Numbers.h"
 #include "ProgramFolder.h"
@@ -21,26 +22,7 @@ namespace zq {
 
 namespace {
 
-QComboBox* makeBox(QWidget* parent) {
-    auto* b = new QComboBox(parent);
-    b->setEditable(true);
-    b->setCompleter(nullptr);  // typed text stays as typed
-    b->setInsertPolicy(QComboBox::NoInsert);
-    return b;
-}
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// Shows a text in a box: the list entry it equals exactly, else the text as
-// it is (a value the list does not offer).
-void showText(QComboBox* box, const QString& text) {
-    const int i = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (i >= 0) {
-        box->setCurrentIndex(i);
-    } else {
-        box->setCurrentText(text);
-    }
-}
 
 }  // namespace
 
@@ -50,9 +32,9 @@ frmZQ540_Set_DSave::frmZQ540_Set_DSave(mdlZQ540& m, MainWindowHook* hook, Dialog
     setWindowTitle(QStringLiteral("Data Save Setting"));
     setModal(true);
 
-    cmbSave = makeBox(this);
+    cmbSave = makeTypedBox(this);
     txtSaveInterval = new QLineEdit(this);
-    cmbUnit = makeBox(this);
+    cmbUnit = makeTypedBox(this);
     lblFolder = new QLabel(this);
     lblFolder->setFrameShape(QFrame::Panel);
     lblFolder->setFrameShadow(QFrame::Sunken);
@@ -81,17 +63,12 @@ frmZQ540_Set_DSave::frmZQ540_Set_DSave(mdlZQ540& m, MainWindowHook* hook, Dialog
     lblMSG2->setObjectName(QStringLiteral("lblMSG2"));
 
     auto* grid = new QGridLayout;
-    int r = 0;
-    grid->addWidget(new QLabel(QStringLiteral("Save"), this), r, 0);
-    grid->addWidget(cmbSave, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Interval"), this), r, 0);
-    grid->addWidget(txtSaveInterval, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Unit"), this), r, 0);
-    grid->addWidget(cmbUnit, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Folder"), this), r, 0);
-    grid->addWidget(lblFolder, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("File Name"), this), r, 0);
-    grid->addWidget(txtFName, r++, 1);
+    int r = addCaptionRows(grid, this,
+                           {{"Save", cmbSave},
+                            {"Interval", txtSaveInterval},
+                            {"Unit", cmbUnit},
+                            {"Folder", lblFolder},
+                            {"File Name", txtFName}});
     grid->addWidget(chbDSaveF, r++, 0, 1, 2);
     auto* time = new QHBoxLayout;
     time->addWidget(new QLabel(QStringLiteral("TIME :"), this));
@@ -104,10 +81,7 @@ frmZQ540_Set_DSave::frmZQ540_Set_DSave(mdlZQ540& m, MainWindowHook* hook, Dialog
     grid->addWidget(new QLabel(QStringLiteral("EX) Create filename "), this), r++, 0, 1, 2);
     grid->addWidget(lblMSG, r++, 0, 1, 2);
     grid->addWidget(lblMSG2, r++, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = makeButtonRow({btnOK, btnCancel});
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);

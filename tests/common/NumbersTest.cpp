@@ -13,14 +13,14 @@
 
 #include <QLocale>
 
+#include "GermanLocale.h"
+
 namespace {
 
 // Set before main, before anything asks Qt for the system locale; then taken
 // into the C library as Qt does when an application object is created.
 const bool kGermanEnvironment = [] {
-    ::setenv("LOCPATH", ZQ_TEST_LOCPATH, 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    std::setlocale(LC_ALL, "");
+    zq::test::useGermanLocale();
     return true;
 }();
 

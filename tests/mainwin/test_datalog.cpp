@@ -20,6 +20,8 @@
 
 #include <sys/resource.h>
 
+#include "FileSizeLimit.h"
+#include "GermanLocale.h"
 #include "Numbers.h"
 #include "TextFile.h"
 #include "VirtualClock.h"
@@ -33,9 +35,7 @@ namespace {
 const bool kEnvironment = [] {
     ::setenv("TZ", "KST-9", 1);
     ::tzset();
-    ::setenv("LOCPATH", ZQ_TEST_LOCPATH, 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    std::setlocale(LC_ALL, "");
+    zq::test::useGermanLocale();
     return true;
 }();
 
@@ -447,25 +447,7 @@ TEST_F(DataLogTest, MissingFolderIsTriedAgainAtEachDueTime) {
     EXPECT_EQ(lines(1).size(), 1u);
 }
 
-// Holds the process's file size limit while alive, so a write stops part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using zq::test::FileSizeLimit;
 
 TEST_F(DataLogTest, ShortWriteLeavesNoBrokenLine) {
     ASSERT_EQ(log_.LogStep(false, true, true), 3);

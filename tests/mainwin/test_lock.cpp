@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include "AppSettings.h"
+#include "QtTestApp.h"
 #include "PasswordStore.h"
 #include "ScriptedDialogs.h"
 #include "frmZQ540_PassChk.h"
@@ -26,26 +27,7 @@
 
 namespace {
 
-// One QApplication for the whole program, deleted before the program exits
-// (a static one would outlive the input devices that Qt parents to it).
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_lock";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] const auto* const kEnv = testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_lock");
 
 namespace fs = std::filesystem;
 using zq::PasswordStore;

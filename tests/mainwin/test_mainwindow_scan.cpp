@@ -103,10 +103,15 @@ TEST_F(ScanTest, BothAnswerPollingStartsRightAway) {
     sim.addMeter(2);
     makeWindow();
     trigger(MainMenu::mSetPortOpen);
+    bool sendLit = false, recvLit = false;  // the activity lamps flash
     ASSERT_TRUE(advanceUntil([&] {
+        sendLit |= win->shpSend->palette().color(QPalette::Window) == QColor(255, 0, 0);
+        recvLit |= win->shpRecv->palette().color(QPalette::Window) == QColor(0, 255, 0);
         const auto f = frames();
         return std::count_if(f.begin(), f.end(), isMonitorPoll) >= 2;
     }));
+    EXPECT_TRUE(sendLit);
+    EXPECT_TRUE(recvLit);
     const auto f = frames();
     ASSERT_GE(f.size(), 4u);
     EXPECT_EQ(f[0], "01WHO");

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "GermanLocale.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
 #include "ScriptedDialogs.h"
@@ -40,8 +41,7 @@ namespace fs = std::filesystem;
 
 // German environment: the panel's texts must keep "." all the same.
 const bool kGermanEnvironment = [] {
-    ::setenv("LOCPATH", ZQ_TEST_LOCPATH, 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    zq::test::setGermanLocaleEnvironment();
     ::setenv("ZQ540_HOME", ZQ_PICTURE_DIR, 1);
     return true;
 }();

@@ -16,6 +16,7 @@
 
 #include <QLocale>
 
+#include "GermanLocale.h"
 #include "mdlZQ540.h"
 
 using namespace zq;
@@ -23,9 +24,7 @@ using namespace zq;
 namespace {
 
 const bool kGermanEnvironment = [] {
-    ::setenv("LOCPATH", ZQ_TEST_LOCPATH, 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    std::setlocale(LC_ALL, "");
+    zq::test::useGermanLocale();
     return true;
 }();
 

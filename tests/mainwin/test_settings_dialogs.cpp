@@ -16,6 +16,7 @@
 
 #include "CommPort.h"
 #include "GridView.h"
+#include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "SettingsFixture.h"
 #include "frmZQ540_MainLogic.h"
@@ -26,23 +27,7 @@
 namespace zqtest {
 namespace {
 
-class QtAppEnvironment : public testing::Environment {
-public:
-    void SetUp() override { app_ = new QApplication(argc_, argv_); }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_settings";
-    char* argv_[2] = {name_, nullptr};
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] testing::Environment* const kQtApp =
-    testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+[[maybe_unused]] testing::Environment* const kQtApp = zq::test::addQtAppEnvironment("test_settings");
 
 // A serial control that records the port numbers it is asked to open.
 class StubPort : public zq::CommPort {

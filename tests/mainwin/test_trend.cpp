@@ -19,6 +19,7 @@
 #include "Chart.h"
 #include "DataLogger.h"
 #include "ProgramFolder.h"
+#include "QtTestApp.h"
 #include "VirtualClock.h"
 #include "mdlZQ540.h"
 
@@ -27,26 +28,11 @@ using namespace zq;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ::setenv("TZ", "KST-9", 1);
-        ::tzset();
-        static int argc = 1;
-        static char name[] = "test_trend";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// Labels are local times of UTC+9: the zone is fixed before the application starts.
+[[maybe_unused]] auto* const kEnv = zq::test::addQtAppEnvironment("test_trend", [] {
+    ::setenv("TZ", "KST-9", 1);
+    ::tzset();
+});
 
 // 2026-03-05 13:00:00 in UTC+9.
 constexpr std::int64_t kStart = 1772683200000LL;

@@ -18,6 +18,7 @@
 #include "Chart.h"
 #include "ChartModel.h"
 #include "ChartRender.h"
+#include "QtTestApp.h"
 
 using namespace zq;
 
@@ -26,26 +27,7 @@ namespace {
 // Parameterised cases are named by their position.
 constexpr auto byIndex = [](const auto& info) { return std::to_string(info.index); };
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_chart";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] auto* const kEnv = zq::test::addQtAppEnvironment("test_chart");
 
 constexpr double H = kHiddenPoint;
 constexpr Color kRed = 0x000000FF;

@@ -1,0 +1,192 @@
+// The single-meter panel inside the main window, against the meter simulator
+// in virtual time: the refresh tick shows the selected meter once the scan has
+// ended, and its logging step writes data log lines only while the selected
+// meter runs (FIX or PRG lamp lit).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <QAction>
+#include <QCheckBox>
+
+#include "Chart.h"
+#include "MainWindowFixture.h"
+
+namespace zqtest {
+namespace {
+
+using zq::MainMenu;
+
+class PanelInWindowTest : public MainWindowTest {
+protected:
+    // Opens the port and runs until the scan has ended and a monitor poll
+    // has been answered and shown by a refresh tick.
+    void openAndScan() {
+        makeWindow();
+        trigger(MainMenu::mSetPortOpen);
+        ASSERT_TRUE(advanceUntil([&] {
+            const auto f = frames();
+            return std::count_if(f.begin(), f.end(), isMonitorPoll) >= 2;
+        }));
+        advance(1200);  // at least two refresh ticks after a poll
+    }
+    static std::string text(const QLabel* l) { return l->text().toStdString(); }
+};
+
+bool digitsAt(const std::string& s, std::size_t at, std::size_t n) {
+    if (at + n > s.size()) return false;
+    return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(at),
+                       s.begin() + static_cast<std::ptrdiff_t>(at + n), [](char c) { return c >= '0' && c <= '9'; });
+}
+// A plain decimal number: optional "-", digits, optionally "." and digits.
+bool plainNumber(const std::string& s) {
+    std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+    const std::size_t dot = s.find('.');
+    if (dot == std::string::npos) return digitsAt(s, i, s.size() - i) && s.size() > i;
+    return dot > i && digitsAt(s, i, dot - i) && dot + 1 < s.size() && digitsAt(s, dot + 1, s.size() - dot - 1);
+}
+// "YYYY-MM-DD TAB HH:MM:SS TAB SV TAB PV TAB MV".
+bool wellFormedLine(const std::string& l) {
+    if (l.size() < 20 || !digitsAt(l, 0, 4) || l[4] != '-' || !digitsAt(l, 5, 2) || l[7] != '-' ||
+        !digitsAt(l, 8, 2) || l[10] != '\t' || !digitsAt(l, 11, 2) || l[13] != ':' || !digitsAt(l, 14, 2) ||
+        l[16] != ':' || !digitsAt(l, 17, 2) || l[19] != '\t')
+        return false;
+    std::vector<std::string> values;
+    std::stringstream ss(l.substr(20));
+    for (std::string x; std::getline(ss, x, '\t');) values.push_back(x);
+    return values.size() == 3 && std::all_of(values.begin(), values.end(), plainNumber);
+}
+
+TEST_F(PanelInWindowTest, ShowsTheSelectedMeterAfterATick) {
+    usableMeters({1, 2});
+    sim.addMeter(1);
+    sim.addMeter(2);
+    // Two decimals on meter 1: its PV 25 and SV 50 show with two decimals.
+    ASSERT_TRUE(sim.setReg(1, 614, 2));
+    openAndScan();
+
+    ASSERT_TRUE(win->online());
+    EXPECT_FALSE(win->picSingle->isHidden());
+    EXPECT_TRUE(win->picSingle->RefreshEnabled());
+    EXPECT_TRUE(win->tmrRefresh().enabled());
+    EXPECT_EQ(m->gSelAddr, 1);
+    EXPECT_EQ(text(win->picSingle->lblPV), "25.00");
+    EXPECT_EQ(text(win->picSingle->lblSV), "5.00");
+    EXPECT_EQ(win->picSingle->gDecPoint, 2);
+    EXPECT_TRUE(win->picSingle->lamps().rst());
+    // The trend's own controls sit in the panel's trend row.
+    EXPECT_EQ(win->txtGrpInterval->parentWidget(), win->picSingle->trendBar);
+    EXPECT_EQ(win->txtGrpInterval->text().toStdString(), "5");
+    EXPECT_EQ(win->chb3D->parentWidget(), win->picSingle->trendBar);
+    EXPECT_EQ(win->chbScroll->parentWidget(), win->picSingle->trendBar);
+
+    // Closing the port goes offline and stops the tick.
+    trigger(MainMenu::mSetPortOpen);
+    advance(500);
+    EXPECT_FALSE(win->online());
+    EXPECT_FALSE(win->tmrRefresh().enabled());
+}
+
+TEST_F(PanelInWindowTest, TrendSamplesWhileTheMeterRunsAndBoxesReachTheChart) {
+    usableMeters({1});
+    sim.addMeter(1);
+    ASSERT_TRUE(sim.setReg(1, 101, 5));  // fixed-value run
+    openAndScan();
+    ASSERT_TRUE(win->picSingle->lamps().fix());
+    const auto before = win->trend.sampleCount();
+    EXPECT_GE(before, 1);
+    advance(10000);  // interval "5": two more samples
+    EXPECT_GE(win->trend.sampleCount() - before, 1);
+    EXPECT_LE(win->trend.sampleCount() - before, 3);
+
+    win->chb3D->click();
+    EXPECT_TRUE(win->picSingle->Chart1->view3D());
+    win->chbScroll->click();
+    EXPECT_TRUE(win->picSingle->Chart1->scrollBar());
+    win->chb3D->click();
+    EXPECT_FALSE(win->picSingle->Chart1->view3D());
+}
+
+// ---- data logging -----------------------------------------------------------------------
+
+struct LogCase {
+    const char* name;
+    int comop;        // written to register 101 of meter 1 before the port opens
+    bool expectLines;
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelDataLogTest : public PanelInWindowTest, public testing::WithParamInterface<LogCase> {
+protected:
+    static std::vector<std::string> lines(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (std::size_t e; (e = all.find("\r\n", at)) != std::string::npos; at = e + 2)
+            out.push_back(all.substr(at, e - at));
+        EXPECT_EQ(at, all.size()) << file << " ends in a partial line";
+        return out;
+    }
+};
+
+TEST_P(PanelDataLogTest, WritesLinesOnlyWhileTheSelectedMeterRuns) {
+    const LogCase& c = GetParam();
+    const fs::path data = root_ / "data";
+    fs::create_directories(data);
+    writeCfg("SaveData.INI", {"Yes", "1", "sec", data.string(), "LOG", "0", "0", "0"});
+    usableMeters({1, 2});
+    sim.addMeter(1);
+    sim.addMeter(2);
+    ASSERT_TRUE(sim.setReg(1, 101, c.comop));
+    clock.setWallMs(1'700'000'000'000);
+    openAndScan();
+    const fs::path f1 = data / "LOG_01.DAT";
+    const fs::path f2 = data / "LOG_02.DAT";
+    const std::size_t before1 = fs::exists(f1) ? lines(f1).size() : 0;
+    const std::size_t before2 = fs::exists(f2) ? lines(f2).size() : 0;
+    const std::int64_t wall0 = clock.wallMs();
+    advance(5000);
+    // The link's own waits move virtual time too: count the seconds passed.
+    const auto seconds = static_cast<std::size_t>((clock.wallMs() - wall0) / 1000);
+    ASSERT_GE(seconds, 5u);
+    if (!c.expectLines) {
+        EXPECT_FALSE(fs::exists(f1));
+        EXPECT_FALSE(fs::exists(f2));
+        return;
+    }
+    for (const auto& [f, before] : {std::pair{f1, before1}, std::pair{f2, before2}}) {
+        SCOPED_TRACE(f.string());
+        const auto ls = lines(f);
+        // One a second (one more or less at the edges).
+        EXPECT_GE(ls.size() - before, seconds - 1);
+        EXPECT_LE(ls.size() - before, seconds + 1);
+        std::vector<std::string> stamps;
+        for (const auto& l : ls) {
+            EXPECT_TRUE(wellFormedLine(l)) << l;
+            stamps.push_back(l.substr(0, 19));
+        }
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+        EXPECT_EQ(std::adjacent_find(stamps.begin(), stamps.end()), stamps.end()) << "a second logged twice";
+    }
+    // Meter 2 stays in reset at SV 50.0: the SV field of its lines.
+    const auto l2 = lines(f2);
+    ASSERT_FALSE(l2.empty());
+    std::vector<std::string> fields;
+    std::stringstream ss(l2.back());
+    for (std::string x; std::getline(ss, x, '\t');) fields.push_back(x);
+    ASSERT_EQ(fields.size(), 5u);
+    EXPECT_EQ(fields[2], "50");
+}
+
+INSTANTIATE_TEST_SUITE_P(RunStates, PanelDataLogTest,
+                         testing::Values(LogCase{"Fix", 5, true}, LogCase{"Program", 2, true},
+                                         LogCase{"Reset", 4, false}),
+                         [](const testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace zqtest
