@@ -37,7 +37,7 @@ cleanup() {
     [ -n "$zqpid" ] && kill "$zqpid" 2>/dev/null || true
     [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
     wait 2>/dev/null || true
-    rm -rf "$work"
+    [ -n "${ZQ_E2E_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
