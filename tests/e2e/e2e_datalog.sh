@@ -125,11 +125,16 @@ for a in 01 02 03; do
     last=$(tail -1 "$f" | cut -f1,2 | tr '\t' ' ')
     span=$(($(date -d "$last" +%s) - $(date -d "$first" +%s) + 1))
     [ "$span" -ge 5 ] || fail "$f spans only $span s"
-    # One line a second; a busy machine may skip a grid point now and then.
-    [ "$n" -le "$span" ] || fail "$f: $n lines in $span s (more than one a second)"
+    # One line per grid point of 1 s. A line carries the time of the 500 ms
+    # tick that wrote it, and the grid starts at the first tick, so a line
+    # may land in the next calendar second and two lines may share a second
+    # (never more than two: ticks are 500 ms apart); there are never more
+    # lines than grid points, and time never goes back.
+    [ "$n" -le $((span + 1)) ] || fail "$f: $n lines in $span s (more than one a second)"
     [ "$n" -ge $((span * 3 / 4)) ] || fail "$f: only $n lines in $span s"
-    dups=$(cut -f1,2 "$f" | sort | uniq -d | wc -l)
-    [ "$dups" -eq 0 ] || fail "$f logs a second twice"
+    crowded=$(cut -f1,2 "$f" | uniq -c | awk '$1 > 2' | wc -l)
+    [ "$crowded" -eq 0 ] || fail "$f has more than two lines in one second"
+    cut -f1,2 "$f" | sort -c 2>/dev/null || fail "$f goes back in time"
     echo "e2e: $f: $n lines over $span s"
 done
 # SV of meter 1 in fixed run: SV number 1 = 500 at one decimal.
