@@ -17,74 +17,25 @@ zq=$1
 sim=$2
 out=$3
 
-if [ -z "${ZQ_E2E_IN_XVFB:-}" ]; then
-    for tool in xvfb-run xdotool import; do
-        command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)"; exit 77; }
-    done
-    export ZQ_E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-mkdir -p "$out"
-work=$(mktemp -d /tmp/zq540-e2e-log-XXXXXX)
-home=$work/prog
+name=datalog
+keep_lines=10
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
 data=$work/data
-mkdir -p "$home/CFG" "$data"
-simpid=
-zqpid=
-
-cleanup() {
-    [ -n "$zqpid" ] && kill "$zqpid" 2>/dev/null || true
-    [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    [ -n "${ZQ_E2E_KEEP:-}" ] || rm -rf "$work"
+mkdir -p "$data"
+show_extra() {
+    local f
+    for f in "$data"/*; do [ -e "$f" ] && { echo "--- $f"; cat -A "$f"; }; done
 }
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: FAIL: $*"
-    for f in "$data"/*; do [ -e "$f" ] && { echo "--- $f"; head -5 "$f" | cat -A; }; done
-    echo "--- simulator log (last 10 lines)"; tail -10 "$work/sim.log" 2>/dev/null || true
-    echo "--- ZQ540 output"; cat "$work/zq.out" 2>/dev/null || true
-    import -window root "$out/datalog-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-waitfor() {
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-for a in $(seq 1 99); do
-    case $a in
-        1 | 2 | 3) printf 'O\tmeter %d\r\n' "$a" ;;
-        *) printf 'X\t\r\n' ;;
-    esac
-done >"$home/CFG/SetEnv.INI"
+e2e_usable_meters_123
 # Save on, every 1 sec, into $data, prefix ZQ, one file per meter (no daily files).
 printf '%s\r\n' Yes 1 sec "$data" ZQ 0 0 0 >"$home/CFG/SaveData.INI"
 
-"$sim" --home "$home" --meters 1,2,3 --log "$work/sim.log" \
-    --reg 1:101=5 --reg 2:614=2 --reg 3:101=2 >"$work/sim.out" 2>&1 &
-simpid=$!
-waitfor 100 test -s "$work/sim.out" || fail "the simulator printed no device"
-
-ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$zq" >"$work/zq.out" 2>&1 &
-zqpid=$!
-wid=
-findwin() { wid=$(xdotool search --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
-waitfor 300 findwin || fail "the main window did not appear"
-sleep 1
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-
-xdotool key --clearmodifiers alt+c
-sleep 0.5
-xdotool key p
+e2e_start_sim --meters 1,2,3 --reg 1:101=5 --reg 2:614=2 --reg 3:101=2
+e2e_start_zq
+e2e_toggle_port
 
 havelog() { [ -s "$data/ZQ_01.DAT" ]; }
 waitfor 300 havelog || fail "no data log line within 30 s of opening the port"
@@ -99,17 +50,7 @@ dwr() { grep -q $'\t''01DWR,01,0101,' "$work/sim.log"; }
 waitfor 50 dwr || fail "RUN/HOLD did not reach the simulator as a write of 0101"
 echo "e2e: RUN/HOLD sent $(grep -o '01DWR,01,0101,[0-9]*' "$work/sim.log" | head -1)"
 
-xdotool key --clearmodifiers alt+c
-sleep 0.5
-xdotool key q
-sleep 1
-xdotool key Return
-stopped() { ! kill -0 "$zqpid" 2>/dev/null; }
-waitfor 150 stopped || fail "ZQ540 did not end after Quit"
-rc=0
-wait "$zqpid" || rc=$?
-zqpid=
-[ "$rc" -eq 0 ] || fail "ZQ540 ended with status $rc"
+e2e_quit
 
 # Every line: date TAB time TAB SV TAB PV TAB MV CR LF; one a second.
 num='-?[0-9]+(\.[0-9]+)?'

@@ -16,73 +16,20 @@ zq=$1
 sim=$2
 out=$3
 
-if [ -z "${ZQ_E2E_IN_XVFB:-}" ]; then
-    for tool in xvfb-run xdotool import convert; do
-        command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)"; exit 77; }
-    done
-    export ZQ_E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
+name=mainwin
+keep_lines=20
+log_head=1
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
+e2e_usable_meters_123
 
-mkdir -p "$out"
-work=$(mktemp -d /tmp/zq540-e2e-XXXXXX)
-home=$work/prog
-mkdir -p "$home/CFG"
-simpid=
-zqpid=
-
-cleanup() {
-    [ -n "$zqpid" ] && kill "$zqpid" 2>/dev/null || true
-    [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: FAIL: $*"
-    echo "--- simulator log (first 20 lines)"; head -20 "$work/sim.log" 2>/dev/null || true
-    echo "--- ZQ540 output"; cat "$work/zq.out" 2>/dev/null || true
-    import -window root "$out/mainwin-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-waitfor() {
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Meters 1, 2 and 3 usable.
-for a in $(seq 1 99); do
-    case $a in
-        1 | 2 | 3) printf 'O\tmeter %d\r\n' "$a" ;;
-        *) printf 'X\t\r\n' ;;
-    esac
-done >"$home/CFG/SetEnv.INI"
-
-"$sim" --home "$home" --meters 1,2,3 --log "$work/sim.log" >"$work/sim.out" 2>&1 &
-simpid=$!
-waitfor 100 test -s "$work/sim.out" || fail "the simulator printed no device"
-echo "e2e: simulator on $(head -1 "$work/sim.out")"
-
-ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$zq" >"$work/zq.out" 2>&1 &
-zqpid=$!
-wid=
-findwin() { wid=$(xdotool search --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
-waitfor 300 findwin || fail "the main window did not appear"
-sleep 1
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+e2e_start_sim --meters 1,2,3
+e2e_start_zq
 
 # Configuration > Port Open, by the keyboard.
-xdotool key --clearmodifiers alt+c
-sleep 0.5
-xdotool key p
+e2e_toggle_port
 
 polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
 enoughpolls() { [ "$(polls)" -ge 6 ]; }
@@ -115,25 +62,12 @@ echo "e2e: screenshot $shot, $green green pixels in the meter table"
 [ "$green" -ge 2000 ] || fail "the meter table does not show the three OK cells ($green green pixels)"
 
 # Configuration > Port Close: the polls stop.
-xdotool key --clearmodifiers alt+c
-sleep 0.5
-xdotool key p
+e2e_toggle_port
 sleep 1
 n1=$(wc -l <"$work/sim.log")
 sleep 2
 n2=$(wc -l <"$work/sim.log")
 [ "$n2" -le "$((n1 + 1))" ] || fail "frames still arrive after the port was closed ($n1 -> $n2)"
 
-# Configuration > Quit, then Enter on "Quit?" (Yes is the default button).
-xdotool key --clearmodifiers alt+c
-sleep 0.5
-xdotool key q
-sleep 1
-xdotool key Return
-stopped() { ! kill -0 "$zqpid" 2>/dev/null; }
-waitfor 150 stopped || fail "ZQ540 did not end after Quit"
-rc=0
-wait "$zqpid" || rc=$?
-zqpid=
-[ "$rc" -eq 0 ] || fail "ZQ540 ended with status $rc"
+e2e_quit
 echo "e2e: PASS"

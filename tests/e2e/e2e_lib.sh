@@ -1,0 +1,115 @@
+# Shared steps of the end-to-end scripts: sourced, never run.
+#
+# The caller sets zq, sim, out and name (used in the working folder and the
+# failure screenshot), and may set keep_lines (how much of the simulator log a
+# failure shows; from its start when log_head is set) and a function
+# show_extra (more to show on failure).
+
+# Runs the calling script again under Xvfb unless it already is; exits 77
+# (skipped) when a tool is missing.
+e2e_under_xvfb() {
+    local tool
+    if [ -z "${ZQ_E2E_IN_XVFB:-}" ]; then
+        for tool in xvfb-run xdotool import convert; do
+            command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)"; exit 77; }
+        done
+        export ZQ_E2E_IN_XVFB=1
+        exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+    fi
+}
+
+# A fresh program folder $home below $work; the processes are ended and the
+# folder removed at exit (kept when ZQ_E2E_KEEP is set).
+e2e_setup() {
+    mkdir -p "$out"
+    work=$(mktemp -d "/tmp/zq540-e2e-$name-XXXXXX")
+    home=$work/prog
+    mkdir -p "$home/CFG"
+    simpid=
+    zqpid=
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+    [ -n "$zqpid" ] && kill "$zqpid" 2>/dev/null || true
+    [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    [ -n "${ZQ_E2E_KEEP:-}" ] || rm -rf "$work"
+}
+
+fail() {
+    echo "e2e: FAIL: $*"
+    if declare -F show_extra >/dev/null; then show_extra; fi
+    if [ -n "${log_head:-}" ]; then
+        echo "--- simulator log (first ${keep_lines:-20} lines)"; head -"${keep_lines:-20}" "$work/sim.log" 2>/dev/null || true
+    else
+        echo "--- simulator log (last ${keep_lines:-20} lines)"; tail -"${keep_lines:-20}" "$work/sim.log" 2>/dev/null || true
+    fi
+    echo "--- ZQ540 output"; cat "$work/zq.out" 2>/dev/null || true
+    import -window root "$out/$name-failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+waitfor() {
+    local n=$1 i
+    shift
+    for ((i = 0; i < n; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# CFG/SetEnv.INI with meters 1, 2 and 3 usable.
+e2e_usable_meters_123() {
+    local a
+    for a in $(seq 1 99); do
+        case $a in
+            1 | 2 | 3) printf 'O\tmeter %d\r\n' "$a" ;;
+            *) printf 'X\t\r\n' ;;
+        esac
+    done >"$home/CFG/SetEnv.INI"
+}
+
+# Starts the simulator with the given arguments (after --home and --log).
+e2e_start_sim() {
+    "$sim" --home "$home" --log "$work/sim.log" "$@" >"$work/sim.out" 2>&1 &
+    simpid=$!
+    waitfor 100 test -s "$work/sim.out" || fail "the simulator printed no device"
+    echo "e2e: simulator on $(head -1 "$work/sim.out")"
+}
+
+# Starts ZQ540 on $home and focuses its main window ($wid).
+e2e_start_zq() {
+    ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$zq" >"$work/zq.out" 2>&1 &
+    zqpid=$!
+    wid=
+    waitfor 300 e2e_findwin || fail "the main window did not appear"
+    sleep 1
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+}
+e2e_findwin() { wid=$(xdotool search --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
+
+# Configuration > Port Open (or Close), by the keyboard.
+e2e_toggle_port() {
+    xdotool key --clearmodifiers alt+c
+    sleep 0.5
+    xdotool key p
+}
+
+# Configuration > Quit, then Enter on "Quit?" (Yes is the default button);
+# the program must end with status 0.
+e2e_quit() {
+    xdotool key --clearmodifiers alt+c
+    sleep 0.5
+    xdotool key q
+    sleep 1
+    xdotool key Return
+    waitfor 150 e2e_stopped || fail "ZQ540 did not end after Quit"
+    local rc=0
+    wait "$zqpid" || rc=$?
+    zqpid=
+    [ "$rc" -eq 0 ] || fail "ZQ540 ended with status $rc"
+}
+e2e_stopped() { ! kill -0 "$zqpid" 2>/dev/null; }
