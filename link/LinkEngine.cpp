@@ -626,6 +626,10 @@ void LinkEngine::PortToggle() {
     if (rows > 0) m_.MeterStatusTable.clearRange(2, 1, 2, rows, false);
     const int crow = m_.CommCountTable.maxRows();
     if (crow > 0) m_.CommCountTable.clearRange(1, 1, m_.CommCountTable.maxCols(), crow, true);
+    // Monitor values of an earlier session are stale: a meter shows and logs
+    // values only once it has been polled on this opening.
+    const int mrow = m_.MonitorTable.maxRows();
+    if (mrow > 0) m_.MonitorTable.clearRange(1, 1, m_.MonitorTable.maxCols(), mrow, true);
     m_.gCommStopped = false;
     if (!OpenPort()) return;
     m_.gPendingMeter = 0;
@@ -638,6 +642,26 @@ void LinkEngine::PortToggle() {
         mainHook_->ResetDataLogDue();
     }
     armSend();
+}
+
+void LinkEngine::RestartScan() {
+    // With no current meter the outcome of the request in flight books
+    // nowhere, and as the end of a write it only re-arms the send timer; the
+    // next tick then takes meter 0.
+    const bool inFlight = tmrRecvErr_->enabled();
+    if (inFlight) {
+        m_.gCurMeter = -1;
+        m_.gRunCode = ReqWriteSel;
+    } else {
+        m_.gCurMeter = 0;
+    }
+    m_.gPendingMeter = 0;
+    m_.gReqCode = ReqWhoScan;
+    m_.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
+    timeOverRun_ = 0;
+    // The scan may have ended (and gone online) while the list was edited.
+    if (online_) SetOnlineMode(false);
+    if (!inFlight) armSend();
 }
 
 void LinkEngine::sprdStatus_Click(int /*col*/, int row) {

@@ -87,6 +87,11 @@ public:
     void SetOnlineMode(bool online);
     // The port toggle (menu mSetPortOpen / toolbar button 3); nothing while locked.
     void PortToggle();
+    // Starts the line scan again from the first meter of a rebuilt meter list
+    // (the port stays open). A request still in flight went to a meter of the
+    // old list: its reply or time-out is booked nowhere and moves nothing on.
+    // Time-outs counted on the old list do not count towards the new one.
+    void RestartScan();
     // A click on MeterStatusTable (sprdStatus) row `row`.
     void sprdStatus_Click(int col, int row);
 

@@ -178,25 +178,15 @@ void FixSelectedMeter(mdlZQ540& m) {
 }
 
 void RestartLineScan(mdlZQ540& m, LinkEngine* engine) {
-    // A request still in flight went to a meter of the old list. Its reply or
-    // time-out must not be booked on a row of the new list, nor move the scan
-    // on: with no current meter it books nowhere, and as the end of a write
-    // it only re-arms the send timer. The next tick then takes meter 0.
-    const bool inFlight = m.gTmrRecvErr && m.gTmrRecvErr->enabled();
-    if (inFlight) {
-        m.gCurMeter = -1;
-        m.gRunCode = ReqWriteSel;
-    } else {
-        m.gCurMeter = 0;
+    if (engine) {
+        engine->RestartScan();
+        return;
     }
+    // No engine to drive (tests of the list alone): only the module state.
+    m.gCurMeter = 0;
     m.gPendingMeter = 0;
     m.gReqCode = ReqWhoScan;
-    m.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
-    if (engine) {
-        // The scan may have ended (and gone online) while the dialog was open.
-        if (engine->online()) engine->SetOnlineMode(false);
-        if (!inFlight && !engine->tmrSend().enabled()) engine->tmrSend().setEnabled(true);
-    }
+    m.gSelAddr = 0;
 }
 
 void RebuildMeterList(mdlZQ540& m, const std::vector<int>& addresses) {

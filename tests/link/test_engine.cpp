@@ -476,6 +476,15 @@ TEST_F(EngineFixture, ScanWithAllAnsweringStartsPollingAtOnce) {
     EXPECT_TRUE(eng.online());
 }
 
+TEST_F(EngineFixture, OpeningThePortForgetsMonitorValuesOfTheLastSession) {
+    m.BuildMeterList({1, 2});
+    m.MonitorTable.setText(0, 1, "1");  // the address column stays
+    for (int c = 1; c <= 29; ++c) m.MonitorTable.setText(c, 2, "77");
+    eng.PortToggle();
+    EXPECT_EQ(m.MonitorTable.text(0, 1), "1");
+    for (int c = 1; c <= 29; ++c) EXPECT_EQ(m.MonitorTable.text(c, 2), "") << "column " << c;
+}
+
 TEST_F(EngineFixture, ScanWithoutAnswerClosesThePort) {
     m.BuildMeterList({1, 2});
     eng.PortToggle();

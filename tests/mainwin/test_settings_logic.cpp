@@ -309,6 +309,23 @@ TEST_F(ScanRestart, RebuildWithRequestInFlightRestartsFromFirstMeter) {
     EXPECT_EQ(port_.frames.back(), "07DRR");  // polling the connected meter
 }
 
+TEST_F(ScanRestart, TimeOutsOnTheOldListDoNotCountOnTheNewOne) {
+    // Meter 1 times out twice; then the list becomes 5 (silent) and 7. Meter 5
+    // must get its own three tries before it is named "Connect NG".
+    port_.alive = {7};
+    startScan({1, 2});
+    clock_.advance(1120);  // WHO 1 at 50 and 600 timed out at 550 and 1100
+    ASSERT_EQ(port_.frames, (std::vector<std::string>{"01WHO", "01WHO"}));
+    ASSERT_EQ(engine->timeOverRun(), 2);
+    zq::ApplyMeterList(m(), {5, 7}, engine.get());
+    EXPECT_EQ(engine->timeOverRun(), 0);
+    clock_.advance(3000);
+    ASSERT_GE(port_.frames.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(port_.frames.begin() + 2, port_.frames.begin() + 6),
+              (std::vector<std::string>{"05WHO", "05WHO", "05WHO", "07WHO"}));
+    EXPECT_EQ(m().gSelAddr, 7);
+}
+
 TEST_F(ScanRestart, RebuildBetweenRequestsAndAfterScanEnded) {
     port_.alive = {2};
     startScan({1, 2});
