@@ -72,6 +72,10 @@ bool PasswordStore::matchesStored(std::string_view entered) const {
 }
 
 bool PasswordStore::isMaster(std::string_view entered) const {
+    if (isDigestLine(master_)) {
+        return sodiumReady() &&
+               crypto_pwhash_str_verify(master_.c_str(), entered.data(), entered.size()) == 0;
+    }
     return equalConstantTime(entered, master_);
 }
 

@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "frmZQ540_Main.h"
 #include "frmZQ540_MainWindowLogic.h"
+#include "ProgramFolder.h"
 #include "mdlZQ540.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
 
     auto clock = zq::makeQtClock();
     zq::QtDialogs dialogs;
-    zq::AppSettings settings;
+    const zq::AppSettings settings = zq::LoadAppSettings(zq::cfgPath(zq::kAppSettingsFileName));
     zq::mdlZQ540 module;
     int rc = 0;
     {

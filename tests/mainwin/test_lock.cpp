@@ -180,6 +180,36 @@ TEST_F(LockTest, InitialAndMasterPasswordsComeFromTheSettings) {
     EXPECT_FALSE(unlocks("QB_MOLT"));
 }
 
+TEST_F(LockTest, SettingsFileChangesTheLockPasswordsAndKeepsNoSecretInPlain) {
+    const fs::path file = home_ / "CFG" / zq::kAppSettingsFileName;
+    // No file: the defaults, the master password held only as a digest.
+    zq::AppSettings d = zq::LoadAppSettings(file.string());
+    EXPECT_EQ(d.initialPassword, "KD4WX");
+    EXPECT_TRUE(PasswordStore::isDigestLine(d.masterPassword));
+    EXPECT_EQ(d.masterPassword.find("QB_MOLT"), std::string::npos);
+    EXPECT_EQ(d.homePage, "www.example.com");
+
+    const auto master = PasswordStore::makeDigest("Site-Master7");
+    ASSERT_TRUE(master);
+    std::ofstream(file, std::ios::binary) << "InitialPassword\tFirst-1\r\n"
+                                          << "MasterPassword\t" << *master << "\r\n"
+                                          << "HomePage\twww.site.example\r\n"
+                                          << "no tab on this line\r\n"
+                                          << "Unknown\tx\r\n";
+    settings_ = zq::LoadAppSettings(file.string());
+    EXPECT_EQ(settings_.homePage, "www.site.example");
+    EXPECT_TRUE(unlocks("First-1"));
+    EXPECT_TRUE(unlocks("Site-Master7"));
+    EXPECT_FALSE(unlocks("QB_MOLT"));
+    EXPECT_FALSE(unlocks("KD4WX"));
+
+    // A master password written in plain text is not taken.
+    std::ofstream(file, std::ios::binary) << "MasterPassword\tPlain-Secret\r\n";
+    settings_ = zq::LoadAppSettings(file.string());
+    EXPECT_FALSE(unlocks("Plain-Secret"));
+    EXPECT_TRUE(unlocks("QB_MOLT"));
+}
+
 TEST_F(LockTest, CancelLeavesTheLockOn) {
     zq::mdlZQ540 m;
     m.gLocked = true;
