@@ -183,17 +183,16 @@ TEST(RegisterTable, HeaderMergesAndNames) {
     EXPECT_EQ(display.text(1, 4), "");  // register 3 is not read
 }
 
-// The row header's header cell over both header rows; needs a grid that
-// keeps merges across the two header rows.
-TEST(RegisterTable, CornerMergeOverBothHeaderRows) {
-    CellTable probe("probe", 2, 2);
-    probe.setTwoHeaderRows(true);
-    probe.addSpan(0, CellTable::kHeaderRowUpper, 1, 2);
-    if (probe.spans().empty()) GTEST_SKIP() << "the grid does not keep merges across both header rows yet";
+// The row header's header cell over both header rows, with the 14 block merges.
+TEST(RegisterTable, FifteenHeaderMerges) {
     CellTable display("sprdMap", kMapCols, kMapRows);
     SetupMapTexts(display);
     AddMapMerges(display);
-    EXPECT_EQ(display.spans().size(), 15u);
+    ASSERT_EQ(display.spans().size(), 15u);
+    const CellSpan corner = display.spans().back();
+    EXPECT_EQ(corner.col, 0);
+    EXPECT_EQ(corner.cols, 1);
+    EXPECT_EQ(corner.rows, 2);
 }
 
 TEST(ClickDispatch, Table) {
