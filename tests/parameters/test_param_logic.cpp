@@ -304,6 +304,25 @@ TEST(WriteLists, RoundingDirectAndViaText) {
     EXPECT_EQ(at("5", -1, Rounding::Direct), 0);     // DP below 0 divides (0.5 to even)
 }
 
+TEST(WriteLists, EveryRawValueComesBackFromItsDisplayText) {
+    // Decode a raw value for the map, scale the shown text back: the same raw
+    // value, for every register value and DP 0..3, rounding either way.
+    const RegisterInfo& scaled = *FindRegister(301);
+    const RegisterInfo& tenths = *FindRegister(605);
+    for (int dp = 0; dp <= 3; ++dp) {
+        for (int n = -32768; n <= 32767; ++n) {
+            const std::string raw = std::to_string(n);
+            const std::string shown = *DecodeDisplay(scaled, raw, dp);
+            ASSERT_EQ(ScaleText(shown, dp, Rounding::ViaText), n) << shown << " dp " << dp;
+            ASSERT_EQ(ScaleText(shown, dp, Rounding::Direct), n) << shown << " dp " << dp;
+            if (dp == 0) {
+                const std::string t = *DecodeDisplay(tenths, raw, 0);
+                ASSERT_EQ(ScaleText(t, 1, Rounding::ViaText), n) << t;
+            }
+        }
+    }
+}
+
 TEST(WriteLists, OutOfRangeIsRefusedNamingTheField) {
     const GroupSpec& spec = GSVSpec();
     FieldValues v{{"cmbSVNO", {"1", "1", "1"}}};
