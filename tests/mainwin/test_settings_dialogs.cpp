@@ -57,6 +57,14 @@ private:
     bool open_ = false;
 };
 
+// Shows a dialog with the keyboard focus in `box`, as the user leaves it.
+void showWithFocusIn(QDialog& dlg, QWidget* box) {
+    dlg.show();
+    dlg.activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+}
+
 class DialogTest : public SettingsTest {
 protected:
     zq::CommPortFactory stubFactory(zq::CommError fail = {}) {
@@ -191,10 +199,7 @@ TEST_F(DialogTest, ChoosingAnEntryTestsItsPort) {
 TEST_F(DialogTest, TypingAnEntrysTextTestsNothing) {
     m().gCommPort = "COM1";
     zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
-    dlg.show();
-    dlg.activateWindow();
-    dlg.cmbPort->setFocus();
-    QApplication::processEvents();
+    showWithFocusIn(dlg, dlg.cmbPort);
     opened_.clear();
     for (QWidget* target : {static_cast<QWidget*>(dlg.cmbPort), static_cast<QWidget*>(dlg.cmbPort->lineEdit())}) {
         dlg.cmbPort->lineEdit()->selectAll();
@@ -214,19 +219,13 @@ TEST_F(DialogTest, ClosingWithTypedTextInFocusReachesNoHandler) {
     m().gCommPort = "COM1";
     {
         zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
-        dlg.show();
-        dlg.activateWindow();
-        dlg.cmbPort->setFocus();
-        QApplication::processEvents();
+        showWithFocusIn(dlg, dlg.cmbPort);
         dlg.cmbPort->lineEdit()->setText("COM4");  // an entry's text, typed: leaving the box tests it
     }
     EXPECT_EQ(opened_, std::vector<int>{1});
     {
         zq::frmZQ540_Set_DSave dlg(m(), &hook_, dialogs_);
-        dlg.show();
-        dlg.activateWindow();
-        dlg.txtSaveInterval->setFocus();
-        QApplication::processEvents();
+        showWithFocusIn(dlg, dlg.txtSaveInterval);
         dlg.txtSaveInterval->setText("75");
     }
 }
