@@ -41,9 +41,8 @@ sleep 0.5
 xdotool key p
 findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
 waitfor 100 findmap || fail "the parameter window did not appear"
-# The title as the window system has it: the caption, and at most the
-# application's display name that the toolkit appends to dialog titles.
-title_ok() { case $1 in "$2" | "$2 — ZQ540 KX2.1.4") return 0 ;; *) return 1 ;; esac; }
+# The title as the window system has it must be the caption exactly.
+title_ok() { [ "$1" = "$2" ]; }
 title=$(xdotool getwindowname "$pwid")
 echo "e2e: parameter window titled '$title'"
 title_ok "$title" "Parameter Setup" || fail "parameter window title '$title'"
