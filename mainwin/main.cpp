@@ -10,6 +10,8 @@
 #include "QtDialogs.h"
 #include "frmZQ540_Main.h"
 #include "frmZQ540_MainWindowLogic.h"
+#include "frmZQ540_Multi.h"
+#include "frmZQ540_TMon.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
 
@@ -29,6 +31,15 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
+        // Multi-meter windows: a fresh window at each opening, shown modally.
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti, [&] {
+            zq::frmZQ540_Multi w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti2, [&] {
+            zq::frmZQ540_TMon w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
         window.show();
         rc = app.exec();
     }
