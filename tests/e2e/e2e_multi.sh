@@ -27,6 +27,9 @@ e2e_screen=1920x1080
 e2e_under_xvfb "$@"
 e2e_setup
 e2e_usable_meters_123
+# Tile colours by list position: tile 1 blue on yellow, line 2 unreadable
+# (tile 2 keeps the defaults), tile 3 green.
+printf '16711680,65535\r\nnot a colour\r\n65280,0\r\n' >"$home/CFG/MultiColor.CFG"
 
 e2e_start_sim --meters 1,2,3 --reg 2:614=2 --reg 3:101=2
 e2e_start_zq
