@@ -198,16 +198,21 @@ void frmZQ540_Multi::btnClose_Click() {
 }
 
 bool frmZQ540_Multi::eventFilter(QObject* watched, QEvent* event) {
+    // The keyboard works the current cell as a click would: the space bar
+    // presses a button cell, Enter opens the dialog of a pattern or SV cell.
     if (watched == sprdMon->tableView() && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
-            const QModelIndex idx = sprdMon->tableView()->currentIndex();
-            if (idx.isValid()) {
-                const int col = idx.column() + 1, row = idx.row() + 1;
-                if (MonTable.kind(col, row) == CellKind::Button) {
-                    sprdMon_ButtonClicked(col, row);
-                    return true;
-                }
+        const QModelIndex idx = sprdMon->tableView()->currentIndex();
+        if (idx.isValid() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const int col = idx.column() + 1, row = idx.row() + 1;
+            if (k->key() == Qt::Key_Space && MonTable.kind(col, row) == CellKind::Button) {
+                sprdMon_ButtonClicked(col, row);
+                return true;
+            }
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter && (col == MultiCol::PTN || col == MultiCol::SVNO || col == MultiCol::TSV)) {
+                sprdMon_Click(col, row);
+                return true;
             }
         }
     }

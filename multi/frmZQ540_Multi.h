@@ -6,8 +6,9 @@
 // dialog for that meter.
 //
 // The row count is fixed when the window opens: the refresh walks no further
-// than the rows it was built with. A button cell also answers the space bar
-// when it is the grid's current cell.
+// than the rows it was built with. The keyboard works the grid's current
+// cell too: the space bar presses a button cell, Enter opens the dialog of a
+// pattern or SV cell.
 #pragma once
 
 #include <functional>

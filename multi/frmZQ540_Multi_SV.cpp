@@ -45,6 +45,9 @@ frmZQ540_Multi_SV::frmZQ540_Multi_SV(mdlZQ540& m, Clock& clock, Dialogs& dialogs
     top->addLayout(grid);
     top->addLayout(makeButtonRow({btnOK, btnCancel}));
 
+    // Wide enough for the whole title in a window frame.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
+
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 

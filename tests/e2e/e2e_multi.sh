@@ -8,10 +8,13 @@
 # the port is opened, Online > Multi Control opens the grid; FIX in row 3
 # (reached with the keyboard and pressed with the space bar) must reach the
 # simulator as a write of register 0101 = 5 to meter 3 and to no other meter,
-# and the poll must go on over all three meters. Then Online > Multi
-# Monitoring shows the tiles. Both windows are kept as screenshots
-# (multi-grid.png, multi-tiles.png) and their titles checked as the window
-# system shows them.
+# and the poll must go on over all three meters. Enter on row 3's pattern
+# cell opens the start-pattern dialog, whose OK with 5 must write register
+# 0100 of meter 3; Enter on its SV NO cell opens the target-SV dialog
+# (cancelled). Then Online > Multi Monitoring shows the tiles, coloured from
+# CFG/MultiColor.CFG. Every window is kept as a screenshot (multi-grid.png,
+# multi-grid-fix.png, multi-ptn.png, multi-sv.png, multi-tiles.png) and its
+# title checked as the window system shows it.
 set -euo pipefail
 
 zq=$1
@@ -39,14 +42,21 @@ polled() { grep -q $'\t''03DRR,' "$work/sim.log"; }
 waitfor 300 polled || fail "meter 3 was not polled within 30 s of opening the port"
 sleep 1
 
-# A top-level window whose title is exactly $1 (an extended regular
-# expression is built from it), into $win.
+# A visible window whose title, as the window system shows it, is exactly
+# $1; into $win.
 findtitled() {
-    local pat
-    pat="^$(printf '%s' "$1" | sed 's/[][\.*^$(){}+?|/]/\\&/g')\$"
-    win=$(xdotool search --onlyvisible --name "$pat" 2>/dev/null | head -1)
-    [ -n "$win" ]
+    local w
+    win=
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+            win=$w
+            return 0
+        fi
+    done
+    return 1
 }
+gone() { ! findtitled "$1"; }
+titles() { for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done | tr '\n' '|'; }
 shoot() {
     sleep "$2"
     import -window "$win" "$out/$1" || fail "no screenshot $1"
@@ -57,8 +67,7 @@ shoot() {
 xdotool key --clearmodifiers alt+o
 sleep 0.5
 xdotool key c
-waitfor 100 findtitled "Multi Control" || fail "no window titled exactly 'Multi Control' ($(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
-[ "$(xdotool getwindowname "$win")" = "Multi Control" ] || fail "title '$(xdotool getwindowname "$win")'"
+waitfor 100 findtitled "Multi Control" || fail "no window titled exactly 'Multi Control' (windows: $(titles))"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 shoot multi-grid.png 1.5
 
@@ -71,6 +80,7 @@ waitfor 50 fixed || fail "FIX of row 3 did not reach meter 3 as a write of 0101 
 sleep 3
 after=$(tail -n +"$before" "$work/sim.log")
 writes=$(grep -c 'DWR' <<<"$after" || true)
+# Only meter 3 is written.
 [ "$writes" -eq 1 ] || fail "$writes writes after FIX, expected one: $(grep DWR <<<"$after" | tr '\n' ' ')"
 # The poll goes on over all three meters after the write.
 rest=$(sed -n '/03DWR,01,0101,0005/,$p' <<<"$after" | tail -n +2)
@@ -79,21 +89,43 @@ for a in 01 02 03; do
 done
 echo "e2e: $(grep -o '03DWR,01,0101,0005' <<<"$after" | head -1) then $(grep -c 'DRR' <<<"$rest") polls"
 shoot multi-grid-fix.png 0.5
+
+# The start-pattern dialog of row 3 (Enter on its pattern cell, nine columns
+# right of FIX): pattern 5 reaches meter 3 as a write of register 0100.
+grid=$win
+xdotool key Right Right Right Right Right Right Right Right Right Return
+waitfor 50 findtitled "Start Pattern (Program RUN)" || fail "no window titled exactly 'Start Pattern (Program RUN)' (windows: $(titles))"
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+shoot multi-ptn.png 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type 5
+xdotool key Return
+ptn() { tail -n +"$before" "$work/sim.log" | grep -q $'\t''03DWR,01,0100,0005'; }
+waitfor 50 ptn || fail "the start pattern did not reach meter 3 as a write of 0100 = 5"
+echo "e2e: start pattern $(tail -n +"$before" "$work/sim.log" | grep -o '03DWR,01,0100,[0-9A-F]*' | head -1)"
+
+# The target-SV dialog of row 3 (Enter on its SV NO cell); Escape cancels.
+xdotool windowfocus --sync "$grid" 2>/dev/null || xdotool windowfocus "$grid"
+xdotool key Right Right Right Right Return
+waitfor 50 findtitled "Target SV (FIX RUN)" || fail "no window titled exactly 'Target SV (FIX RUN)' (windows: $(titles))"
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+shoot multi-sv.png 1
 xdotool key Escape
-waitfor 50 sh -c "! xdotool search --onlyvisible --name '^Multi Control\$' >/dev/null 2>&1" ||
-    fail "Multi Control did not close"
+waitfor 50 gone "Target SV (FIX RUN)" || fail "the target-SV dialog did not close"
+xdotool windowfocus --sync "$grid" 2>/dev/null || xdotool windowfocus "$grid"
+xdotool key Escape
+waitfor 50 gone "Multi Control" || fail "Multi Control did not close"
 
 # Online > Multi Monitoring (the second entry of the menu).
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+o
 sleep 0.5
 xdotool key Down Return
-waitfor 100 findtitled "Multi-Monitoring" || fail "no window titled exactly 'Multi-Monitoring'"
+waitfor 100 findtitled "Multi-Monitoring" || fail "no window titled exactly 'Multi-Monitoring' (windows: $(titles))"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 shoot multi-tiles.png 2
 xdotool key Escape
-waitfor 50 sh -c "! xdotool search --onlyvisible --name '^Multi-Monitoring\$' >/dev/null 2>&1" ||
-    fail "Multi-Monitoring did not close"
+waitfor 50 gone "Multi-Monitoring" || fail "Multi-Monitoring did not close"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 e2e_quit

@@ -235,7 +235,10 @@ TEST_F(MultiTest, ClicksOpenTheDialogsForTheirRow) {
     });
     w->sprdMon_Click(MultiCol::PTN, 2);
     w->sprdMon_Click(MultiCol::SVNO, 3);
-    w->sprdMon_Click(MultiCol::TSV, 1);
+    // Enter on the current cell does what a click does.
+    QTableView* v = w->sprdMon->tableView();
+    v->setCurrentIndex(v->model()->index(0, MultiCol::TSV - 1));
+    QTest::keyClick(v, Qt::Key_Return);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], std::make_pair(std::string("zq::frmZQ540_Multi_PTN"), QStringLiteral("2")));
     EXPECT_EQ(opened[1], std::make_pair(std::string("zq::frmZQ540_Multi_SV"), QStringLiteral("3")));
@@ -244,6 +247,8 @@ TEST_F(MultiTest, ClicksOpenTheDialogsForTheirRow) {
     for (auto [c, r] : std::vector<std::pair<int, int>>{{16, 0}, {20, CellTable::kHeaderRowUpper}, {21, -999},
                                                          {17, 1}, {0, 1}, {7, 2}, {16, 4}})
         w->sprdMon_Click(c, r);
+    v->setCurrentIndex(v->model()->index(0, MultiCol::SEG - 1));
+    QTest::keyClick(v, Qt::Key_Return);
     EXPECT_EQ(opened.size(), 3u);
 }
 
