@@ -4,10 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-#include "Clock.h"
 #include "DialogParts.h"
 #include "Dialogs.h"
 #include "frmZQ540_MultiLogic.h"
@@ -16,17 +13,9 @@
 namespace zq {
 
 frmZQ540_Multi_SV::frmZQ540_Multi_SV(mdlZQ540& m, Clock& clock, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_(m), dialogs_(dialogs), tmrRefresh_(clock.createTimer()) {
-    setWindowTitle(QStringLiteral("Target SV (FIX RUN)"));
-    setModal(true);
-
-    lblRow = new QLabel(this);
-    lblRow->setObjectName(QStringLiteral("lblRow"));
-    lblRow->hide();
+    : MultiRowDialog(m, clock, dialogs, QStringLiteral("Target SV (FIX RUN)"), parent) {
     cmbSVNO = makeTypedBox(this);
     cmbSVNO->setObjectName(QStringLiteral("cmbSVNO"));
-    makeOkCancelButtons(this, btnOK, btnCancel);
-
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("SV No. Select"), this), 0, 0);
     grid->addWidget(cmbSVNO, 0, 1);
@@ -41,54 +30,27 @@ frmZQ540_Multi_SV::frmZQ540_Multi_SV(mdlZQ540& m, Clock& clock, Dialogs& dialogs
         grid->addWidget(new QLabel(QStringLiteral("SV%1").arg(i + 1), this), i + 1, 2);
         grid->addWidget(lblUnitSV[i], i + 1, 3);
     }
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(makeButtonRow({btnOK, btnCancel}));
-
-    // Wide enough for the whole title in a window frame.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-
     // Form_Load: the SV numbers to choose from, then the loader.
     for (const char* item : {"1", "2", "3", "4"}) cmbSVNO->addItem(QString::fromLatin1(item));
-    tmrRefresh_->setInterval(kLoadMs);
-    tmrRefresh_->setHandler([this] { tmrRefresh_Timer(); });
-    tmrRefresh_->setEnabled(true);
+    finishForm(grid);
 }
 
-frmZQ540_Multi_SV::~frmZQ540_Multi_SV() {
-    tmrRefresh_->setEnabled(false);
-    tmrRefresh_->setHandler(nullptr);
-}
-
-void frmZQ540_Multi_SV::tmrRefresh_Timer() {
-    tmrRefresh_->setEnabled(false);
-    const CellTable& mon = m_.MonitorTable;
-    const int meter = MeterIndexOfRow(lblRow->text().toStdString(), mon);
-    if (meter < 0) return;
-    const SvDialogView v = LoadSvDialog(mon, meter + 1);
+void frmZQ540_Multi_SV::LoadRow(int row) {
+    const SvDialogView v = LoadSvDialog(m_.MonitorTable, row);
     showText(cmbSVNO, QString::fromStdString(v.svno));
     for (int i = 0; i < 4; ++i) {
         txtSV[i]->setText(QString::fromStdString(v.sv[static_cast<std::size_t>(i)]));
         lblUnitSV[i]->setText(QString::fromStdString(v.unit));
     }
-    loaded_ = RowPolled(mon, meter + 1);
 }
 
 void frmZQ540_Multi_SV::btnOK_Click() {
-    const CellTable& mon = m_.MonitorTable;
-    const int meter = MeterIndexOfRow(lblRow->text().toStdString(), mon);
-    // A meter never polled would get SV number 0 and zeros over its set values.
-    if (meter < 0 || !loaded_) {
-        dialogs_.messageBox(QString::fromUtf8(kNotPolledMessage));
-        return;
-    }
+    const int meter = MeterForOk();
+    if (meter < 0) return;
     std::array<std::string, 4> boxes;
     for (int i = 0; i < 4; ++i) boxes[static_cast<std::size_t>(i)] = txtSV[i]->text().toStdString();
     const SvDialogCommit c = CommitTargetSvs(cmbSVNO->currentText().toStdString(), boxes,
-                                             mon.text(MonCol::DPP, meter + 1));
+                                             m_.MonitorTable.text(MonCol::DPP, meter + 1));
     showText(cmbSVNO, QString::fromStdString(c.svnoText));
     if (c.refusedBox >= 0) {
         dialogs_.messageBox(QString::fromUtf8(kInputSvMessage));
@@ -100,7 +62,5 @@ void frmZQ540_Multi_SV::btnOK_Click() {
     QueueMeterWrite(m_, c.list, meter, ReqWriteMeter);
     accept();
 }
-
-void frmZQ540_Multi_SV::btnCancel_Click() { reject(); }
 
 }  // namespace zq

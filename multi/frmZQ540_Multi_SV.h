@@ -8,49 +8,27 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
-#include <QDialog>
+#include "MultiRowDialog.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace zq {
 
-class Clock;
-class Dialogs;
-class Timer;
-class mdlZQ540;
-
-class frmZQ540_Multi_SV : public QDialog {
+class frmZQ540_Multi_SV : public MultiRowDialog {
     Q_OBJECT
 public:
-    static constexpr int kLoadMs = 50;
-
     frmZQ540_Multi_SV(mdlZQ540& m, Clock& clock, Dialogs& dialogs, QWidget* parent = nullptr);
-    ~frmZQ540_Multi_SV() override;
 
-    void tmrRefresh_Timer();
-    void btnOK_Click();
-    void btnCancel_Click();
+    void btnOK_Click() override;
 
-    Timer& tmrRefresh() { return *tmrRefresh_; }
-    bool Loaded() const { return loaded_; }
-
-    QLabel* lblRow = nullptr;
     QComboBox* cmbSVNO = nullptr;
     std::array<QLineEdit*, 4> txtSV{};
     std::array<QLabel*, 4> lblUnitSV{};
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
-private:
-    mdlZQ540& m_;
-    Dialogs& dialogs_;
-    std::unique_ptr<Timer> tmrRefresh_;
-    bool loaded_ = false;
+protected:
+    void LoadRow(int row) override;
 };
 
 }  // namespace zq
