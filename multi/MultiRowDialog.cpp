@@ -21,7 +21,6 @@ MultiRowDialog::MultiRowDialog(mdlZQ540& m, Clock& clock, Dialogs& dialogs, cons
     lblRow = new QLabel(this);
     lblRow->setObjectName(QStringLiteral("lblRow"));
     lblRow->hide();
-    makeOkCancelButtons(this, btnOK, btnCancel);
     tmrRefresh_->setInterval(kLoadMs);
     tmrRefresh_->setEnabled(false);
 }
@@ -32,6 +31,9 @@ MultiRowDialog::~MultiRowDialog() {
 }
 
 void MultiRowDialog::finishForm(QLayout* fields) {
+    // Made after the fields, so that the keyboard starts in the first field
+    // and Tab reaches the buttons last.
+    makeOkCancelButtons(this, btnOK, btnCancel);
     auto* top = new QVBoxLayout(this);
     top->addLayout(fields);
     top->addLayout(makeButtonRow({btnOK, btnCancel}));

@@ -41,8 +41,8 @@ public:
 
 protected:
     MultiRowDialog(mdlZQ540& m, Clock& clock, Dialogs& dialogs, const QString& title, QWidget* parent);
-    // Lays out the dialog's fields above the OK and Cancel row; arms the
-    // loader (Form_Load). The derived constructor calls it last.
+    // Makes OK and Cancel and lays them out below the dialog's fields; arms
+    // the loader (Form_Load). The derived constructor calls it last.
     void finishForm(QLayout* fields);
     // Fills the boxes from MonitorTable row `row` (1..).
     virtual void LoadRow(int row) = 0;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -260,6 +261,11 @@ TEST_F(MultiTest, StartPatternDialog) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Start Pattern (Program RUN)"));
     d.lblRow->setText(QStringLiteral("2"));
     mon().setText(MonCol::CMPT, 2, "17");
+    // The keyboard starts in the box; Tab reaches OK, then Cancel.
+    std::vector<QWidget*> chain;
+    for (QWidget* f = d.nextInFocusChain(); f != &d; f = f->nextInFocusChain())
+        if (f->focusPolicy() & Qt::TabFocus) chain.push_back(f);
+    EXPECT_EQ(chain, (std::vector<QWidget*>{d.txtPTN, d.btnOK, d.btnCancel}));
     EXPECT_TRUE(d.txtPTN->text().isEmpty());  // filled by the loader, not at opening
     tick(50);
     EXPECT_EQ(d.txtPTN->text(), QStringLiteral("17"));
