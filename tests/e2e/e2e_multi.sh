@@ -70,6 +70,13 @@ xdotool key c
 waitfor 100 findtitled "Multi Control" || fail "no window titled exactly 'Multi Control' (windows: $(titles))"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 shoot multi-grid.png 1.5
+# The hint of row 1's pattern cell (Korean), shown by resting the mouse on it
+# (where the cell lies at the fonts of this machine): a picture to look at.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove --window "$win" $((WIDTH * 803 / 1791)) 61
+sleep 2
+import -window root -crop "$((WIDTH * 3 / 4))x$HEIGHT+$X+$Y" "$out/multi-hint.png" 2>/dev/null || true
+xdotool mousemove 0 0
 
 # FIX of row 3: row 1 column 1, two rows down, six columns right, space.
 before=$(wc -l <"$work/sim.log")
