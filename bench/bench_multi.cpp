@@ -42,9 +42,11 @@ struct Setup {
     }
 };
 
-void BM_MultiGridPass(benchmark::State& state) {
+// One refresh pass after each change of the table, with the repaint.
+template <class Window>
+void passes(benchmark::State& state, void (Window::*pass)()) {
     Setup s;
-    zq::frmZQ540_Multi w(s.m, s.clock, s.dialogs);
+    Window w(s.m, s.clock, s.dialogs);
     w.show();
     QCoreApplication::processEvents();
     int step = 0;
@@ -52,28 +54,16 @@ void BM_MultiGridPass(benchmark::State& state) {
         state.PauseTiming();
         fill(s.m, ++step);
         state.ResumeTiming();
-        w.RefreshGrid();
+        (w.*pass)();
         QCoreApplication::processEvents();  // the coalesced repaint
     }
     state.SetItemsProcessed(state.iterations() * kMeters);
 }
+
+void BM_MultiGridPass(benchmark::State& state) { passes(state, &zq::frmZQ540_Multi::RefreshGrid); }
 BENCHMARK(BM_MultiGridPass)->Unit(benchmark::kMillisecond);
 
-void BM_TilesPass(benchmark::State& state) {
-    Setup s;
-    zq::frmZQ540_TMon w(s.m, s.clock, s.dialogs);
-    w.show();
-    QCoreApplication::processEvents();
-    int step = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fill(s.m, ++step);
-        state.ResumeTiming();
-        w.tmrRefresh_Timer();
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations() * kMeters);
-}
+void BM_TilesPass(benchmark::State& state) { passes(state, &zq::frmZQ540_TMon::tmrRefresh_Timer); }
 BENCHMARK(BM_TilesPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
