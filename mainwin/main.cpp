@@ -10,6 +10,8 @@
 #include "QtDialogs.h"
 #include "frmZQ540_Main.h"
 #include "frmZQ540_MainWindowLogic.h"
+#include "frmZQ540_Multi.h"
+#include "frmZQ540_TMon.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
 #if __has_include("ParameterSetup.h")
@@ -38,6 +40,15 @@ int main(int argc, char** argv) {
         // "Parameter Setup" and the engine's parameter-window reports.
         auto parameterSetup = zq::InstallParameterSetup(window, *clock, dialogs);
 #endif
+        // Multi-meter windows: a fresh window at each opening, shown modally.
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti, [&] {
+            zq::frmZQ540_Multi w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti2, [&] {
+            zq::frmZQ540_TMon w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
         window.show();
         rc = app.exec();
     }
