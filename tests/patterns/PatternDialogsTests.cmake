@@ -1,0 +1,7 @@
+# Pattern files and the segment and copy/delete dialogs' logic.
+zq_add_test(test_pattern_dialog_logic
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pattern_dialog_logic.cpp
+  LIBS zq_patternlogic zq_link)
+zq_add_test(test_pattern_files
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pattern_files.cpp
+  LIBS zq_patternlogic zq_link zq_testheaders)
