@@ -5,3 +5,11 @@ add_library(zq_patternlogic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_MLogic.h ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_MLogic.cpp)
 target_include_directories(zq_patternlogic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zq_patternlogic PUBLIC zq_gridfile zq_common)
+
+# The segment data dialog and the pattern copy and delete dialog.
+add_library(zq_patterndialogs STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/PatternEditorAccess.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_SEG.h ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_SEG.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_M.h ${CMAKE_CURRENT_LIST_DIR}/frmZQ540_PTN_M.cpp)
+target_include_directories(zq_patterndialogs PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zq_patterndialogs PUBLIC zq_patternlogic zq_link zq_panel zq_mainwin zq_gridview zq_chart zq_dialogs zq_clock Qt6::Widgets)

@@ -5,3 +5,6 @@ zq_add_test(test_pattern_dialog_logic
 zq_add_test(test_pattern_files
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pattern_files.cpp
   LIBS zq_patternlogic zq_link zq_testheaders)
+zq_add_test(test_pattern_dialogs
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pattern_dialogs.cpp
+  LIBS zq_patterndialogs zq_qttestsupport)
