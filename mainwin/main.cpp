@@ -12,6 +12,7 @@
 #include "frmZQ540_MainWindowLogic.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
+#include "PatternForms.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,8 +30,15 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
+        // The pattern editor: opened from "Edit Pattern", written by the transfers.
+        zq::PatternForms patterns(module, *clock, dialogs, [&window] { return window.PortOpen(); }, &window);
+        window.engine().setPatternEditorHook(&patterns);
+        window.setWindowOpener(zq::MainMenu::mPrgMakeP, [&] {
+            patterns.ShowPTN([&window](QDialog& d) { return window.ShowModal(d); });
+        });
         window.show();
         rc = app.exec();
+        window.engine().setPatternEditorHook(nullptr);
     }
     return rc;
 }
