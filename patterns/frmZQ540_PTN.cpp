@@ -271,6 +271,7 @@ void frmZQ540_PTN::buildUi() {
     status->setColumnStretch(1, 1);
     outer->addLayout(status);
     resize(1120, 800);
+    txtPTN->setFocus();  // the pattern number box first when the window shows
 
     // Events.
     connect(txtPTN, &PtnTextBox::inputCheck, this, [this] { txtPTN_InputCheck(); });
