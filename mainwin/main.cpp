@@ -12,6 +12,8 @@
 #include "frmZQ540_MainWindowLogic.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
+#include "PatternDialogWiring.h"
+#include "PatternForms.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,8 +31,19 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
+        // The pattern editor: opened from "Edit Pattern", written by the transfers.
+        zq::PatternForms patterns(module, *clock, dialogs, [&window] { return window.PortOpen(); }, &window);
+        window.engine().setPatternEditorHook(&patterns);
+        window.setWindowOpener(zq::MainMenu::mPrgMakeP, [&] {
+            patterns.ShowPTN([&window](QDialog& d) { return window.ShowModal(d); });
+        });
+        // The segment dialog and the pattern copy and delete dialog.
+        zq::PatternDialogWiring patternDialogs(patterns, module, *clock, dialogs,
+                                               [&window](QDialog& d) { return window.ShowModal(d); });
+        window.setWindowOpener(zq::MainMenu::mPrgManageP, [&] { patternDialogs.ShowCopyDelete(&window); });
         window.show();
         rc = app.exec();
+        window.engine().setPatternEditorHook(nullptr);
     }
     return rc;
 }
