@@ -104,7 +104,12 @@ frmZQ540_PTN_M::frmZQ540_PTN_M(mdlZQ540& m, Dialogs& dialogs, PatternEditorAcces
     Form_Load();
 }
 
-frmZQ540_PTN_M::~frmZQ540_PTN_M() = default;
+frmZQ540_PTN_M::~frmZQ540_PTN_M() {
+    // Hiding the dialog on its way out takes the focus from a box, whose
+    // handlers must not run on a half-destroyed dialog.
+    txtPTN_S->blockSignals(true);
+    txtPTN_T->blockSignals(true);
+}
 
 void frmZQ540_PTN_M::Form_Load() {
     dp_ = ClampDecPoint(roundHalfEven(readNumber(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1))));
@@ -187,7 +192,7 @@ void frmZQ540_PTN_M::DrawPatternPreview() {
     BusyCursor busy;
     const PatternPreview preview = BuildPatternPreview(m_.PatternTable, m_.SegmentTable, patternOf(txtPTN_S), dp_);
 
-    SegmentListGrid.clearRange(1, 1, 2, SegmentListGrid.maxRows(), true);
+    if (SegmentListGrid.maxRows() >= 1) SegmentListGrid.clearRange(1, 1, 2, SegmentListGrid.maxRows(), true);
     SegmentListGrid.setMaxRows(static_cast<int>(preview.rows.size()));
     for (std::size_t i = 0; i < preview.rows.size(); ++i) {
         const int r = static_cast<int>(i) + 1;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,8 @@ TEST_F(CopyDialogTest, CopyDeleteAndTheirMessages) {
     EXPECT_EQ(editor.reloads, 1);
 
     dlg.txtPTN_S_Commit();
+    EXPECT_EQ(dlg.SegmentListGrid.text(1, 0), "Set Value") << "the list's titles stay";
+    EXPECT_EQ(dlg.SegmentListGrid.text(2, 0), "SEG Time");
     EXPECT_EQ(dlg.SegmentListGrid.maxRows(), 2);
     EXPECT_EQ(dlg.SegmentListGrid.text(1, 1), "25.6");
     EXPECT_EQ(dlg.SegmentListGrid.text(2, 2), "30");
@@ -218,6 +221,20 @@ TEST_F(CopyDialogTest, CopyDeleteAndTheirMessages) {
     dlg.btnDelete_Click();
     EXPECT_EQ(dialogs.messages().back(), "Input Pattern.(Delete Pattern)");
     EXPECT_EQ(editor.reloads, 2);
+}
+
+// Closing while a pattern box holds the focus: the box's handlers must not
+// run on the dialog being destroyed.
+TEST_F(CopyDialogTest, ClosesWithTheFocusInABox) {
+    auto dlg = std::make_unique<zq::frmZQ540_PTN_M>(m, dialogs, editor);
+    dlg->show();
+    dlg->activateWindow();
+    dlg->txtPTN_S->setFocus();
+    dlg->txtPTN_S->setText(QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg->txtPTN_S->hasFocus());
+    dlg.reset();
+    SUCCEED();
 }
 
 TEST_F(CopyDialogTest, PatternBoxesHoldTheirRange) {
