@@ -29,31 +29,6 @@ constexpr std::array<GridRowSpec, kSegGridRows> kGridRows{{
     {18, "TS5"},     {19, "TS5 ON"},  {20, "TS5 OFF"},
 }};
 
-// Moves the decimal point of a plain decimal text ("-12.5") dp places to the
-// right, keeping every digit: "0.575" by 2 is "57.5".
-std::string shiftDecimalPoint(const std::string& text, int dp) {
-    std::string s = text;
-    bool negative = false;
-    if (!s.empty() && s[0] == '-') {
-        negative = true;
-        s.erase(0, 1);
-    }
-    std::string whole = s, frac;
-    if (auto dot = s.find('.'); dot != std::string::npos) {
-        whole = s.substr(0, dot);
-        frac = s.substr(dot + 1);
-    }
-    if (static_cast<int>(frac.size()) < dp) frac.append(static_cast<std::size_t>(dp) - frac.size(), '0');
-    whole += frac.substr(0, static_cast<std::size_t>(dp));
-    frac.erase(0, static_cast<std::size_t>(dp));
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    if (whole.empty()) whole = "0";
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
-    std::string out = frac.empty() ? whole : whole + "." + frac;
-    if (negative && out != "0") out.insert(0, "-");
-    return out;
-}
-
 std::string twoDigits(std::int64_t b) {
     if (b >= 0 && b < 10) return "0" + std::to_string(b);
     return std::to_string(b);
@@ -92,7 +67,7 @@ std::optional<std::string> ScaleTypedToStore(const std::string& typed, int dp) {
     dp = std::clamp(dp, 0, 3);
     const auto whole = scaleDecimal(typed, dp);
     if (!whole || *whole < kRegMin || *whole > kRegMax) return std::nullopt;
-    return shiftDecimalPoint(formatNumber(readNumber(typed)), dp);
+    return scaleDecimalText(typed, dp);
 }
 
 std::string ScaledRangeMessage(const char* field, int dp) {

@@ -15,6 +15,7 @@
 #include "GridView.h"
 #include "Numbers.h"
 #include "PanelLogic.h"
+#include "PatternEditorLogic.h"
 #include "PatternEditorAccess.h"
 #include "frmZQ540_PTN_MLogic.h"
 #include "mdlZQ540.h"
@@ -112,7 +113,7 @@ frmZQ540_PTN_M::~frmZQ540_PTN_M() {
 }
 
 void frmZQ540_PTN_M::Form_Load() {
-    dp_ = ClampDecPoint(roundHalfEven(readNumber(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1))));
+    dp_ = PatternDecPoint(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1));
 
     SegmentListGrid.setText(1, 0, "Set Value");
     SegmentListGrid.setText(2, 0, "SEG Time");

@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 #include "Numbers.h"
 #include "PanelLogic.h"
+#include "PatternEditorLogic.h"
 #include "PatternEditorAccess.h"
 #include "mdlZQ540.h"
 
@@ -293,13 +294,12 @@ void frmZQ540_PTN_SEG::ClampTimeBoxes() {
 bool frmZQ540_PTN_SEG::btnOK_Click() {
     ClampTimeBoxes();
     const SegmentForm form = CurrentForm();
-    if (const auto refusal = CheckSegmentInput(form)) {
+    const int dp = PatternDecPoint(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1));
+    if (const auto refusal = CheckSegmentInput(form, dp)) {
         dialogs_.messageBox(q(*refusal));
-        if (form.sv.empty()) txtSV->setFocus();
+        if (*refusal == "Input SV.") txtSV->setFocus();
         return false;
     }
-    const int row = m_.gSelMeter + 1;
-    const int dp = ClampDecPoint(roundHalfEven(readNumber(m_.MonitorTable.text(MonCol::DPP, row))));
     const int n = static_cast<int>(roundHalfEven(readNumber(lblSEG_NO->text())));
     StoreSegment(m_.SegmentTable, m_.PatternTable, editor_.ShownPattern(), n,
                  BuildSegmentBlock(form, dp, OptionCode()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Numbers.h"
+#include "PatternEditorLogic.h"
 
 namespace zq {
 
@@ -69,8 +70,8 @@ SegmentForm LoadSegmentForm(const std::function<std::string(int row)>& cell, int
     return form;
 }
 
-std::optional<std::string> CheckSegmentInput(const SegmentForm& form) {
-    if (form.sv.empty()) return std::string("Input SV.");
+std::optional<std::string> CheckSegmentInput(const SegmentForm& form, int dp) {
+    if (form.sv.empty() || !ScaleTypedToStore(form.sv, dp)) return std::string("Input SV.");
     if (!form.tmOff && readNumber(form.tm[0]) * 60 + readNumber(form.tm[1]) < 1)
         return std::string("Input TM.");
     return std::nullopt;

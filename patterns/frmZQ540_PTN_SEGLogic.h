@@ -42,8 +42,10 @@ constexpr int kSingleAlarmOption = 9;
 SegmentForm LoadSegmentForm(const std::function<std::string(int row)>& cell, int optionCode,
                             SegmentForm form = {});
 
-// The message that refuses OK ("Input SV.", "Input TM."), or nothing.
-std::optional<std::string> CheckSegmentInput(const SegmentForm& form);
+// The message that refuses OK, or nothing: "Input SV." for an empty set value
+// or one that, scaled by DP and made whole, does not fit a register;
+// "Input TM." for a time under 1 that is not OFF.
+std::optional<std::string> CheckSegmentInput(const SegmentForm& form, int dp);
 
 // The texts of block rows 2..20 for the form, DP being the meter's decimal places.
 SegmentBlockTexts BuildSegmentBlock(const SegmentForm& form, int dp, int optionCode);

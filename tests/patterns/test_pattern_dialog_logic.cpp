@@ -64,15 +64,23 @@ TEST(SegmentDialogLoad, OffTimeEmptyPidAndNoAlarm) {
 
 TEST(SegmentDialogCheck, RefusesMissingSvAndTime) {
     SegmentForm f;
-    EXPECT_EQ(zq::CheckSegmentInput(f), "Input SV.");
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), "Input SV.");
     f.sv = "25";
     f.tm = {"0", "0"};
-    EXPECT_EQ(zq::CheckSegmentInput(f), "Input TM.");
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), "Input TM.");
     f.tm = {"", "30"};  // an empty first part counts as 0
-    EXPECT_EQ(zq::CheckSegmentInput(f), std::nullopt);
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), std::nullopt);
     f.tm = {"0", "0"};
     f.tmOff = true;
-    EXPECT_EQ(zq::CheckSegmentInput(f), std::nullopt);
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), std::nullopt);
+    // A set value whose register value would not fit 16 bits.
+    f.sv = "3276.7";
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), std::nullopt);
+    f.sv = "3276.8";
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), "Input SV.");
+    EXPECT_EQ(zq::CheckSegmentInput(f, 0), std::nullopt);
+    f.sv = "-3276.9";
+    EXPECT_EQ(zq::CheckSegmentInput(f, 1), "Input SV.");
 }
 
 TEST(SegmentDialogBlock, EncodesEveryRow) {
