@@ -121,8 +121,9 @@ again=$out/patterns-editor-reloaded.png
 import -window "$ewid" "$again" || fail "no second screenshot"
 eval "$(xdotool getwindowgeometry --shell "$ewid")"
 crop="${WIDTH}x$((HEIGHT - 110))+0+0"
-diffpx=$(compare -metric AE <(convert "$shot" -crop "$crop" +repage png:-) \
-    <(convert "$again" -crop "$crop" +repage png:-) null: 2>&1 || true)
+convert "$shot" -crop "$crop" +repage "$work/a.png"
+convert "$again" -crop "$crop" +repage "$work/b.png"
+diffpx=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
 echo "e2e: $again differs from the edited editor in $diffpx pixels"
 [ "$diffpx" = 0 ] || fail "the pattern read back differs from the one sent ($diffpx pixels)"
 
