@@ -159,18 +159,22 @@ void frmZQ540_PTN::buildUi() {
         l->setMinimumWidth(14);
         return l;
     };
+    // Two boxes of a time, each with its unit label after it.
+    auto timePair = [&](std::array<PtnTextBox*, 2>& boxes, std::array<QLabel*, 2>& units, const char* boxName,
+                        const char* unitName) {
+        for (int i = 0; i < 2; ++i) {
+            boxes[i] = box((std::string(boxName) + char('0' + i)).c_str(), 40);
+            units[i] = unitLabel((std::string(unitName) + char('0' + i)).c_str());
+            g->addWidget(boxes[i], row, 2 + 2 * i);
+            g->addWidget(units[i], row, 3 + 2 * i);
+        }
+        ++row;
+    };
     captions("Wait Zone", "WZ");
     txtWZ = box("txtWZ");
     g->addWidget(txtWZ, row++, 2);
     captions("Wait Time", "WTM");
-    txtWTM[0] = box("txtWTM0", 40);
-    txtWTM[1] = box("txtWTM1", 40);
-    lblTMU[0] = unitLabel("lblTMU0");
-    lblTMU[1] = unitLabel("lblTMU1");
-    g->addWidget(txtWTM[0], row, 2);
-    g->addWidget(lblTMU[0], row, 3);
-    g->addWidget(txtWTM[1], row, 4);
-    g->addWidget(lblTMU[1], row++, 5);
+    timePair(txtWTM, lblTMU, "txtWTM", "lblTMU");
     captions("Repeat Set", "REPEAT");
     txtREPEAT = box("txtREPEAT");
     g->addWidget(txtREPEAT, row++, 2);
@@ -190,14 +194,7 @@ void frmZQ540_PTN::buildUi() {
     cmbENDMD = typedList(fields, "cmbENDMD");
     g->addWidget(cmbENDMD, row++, 2, 1, 3);
     captions("End Signal Time", "END.TM");
-    txtENDTM[0] = box("txtENDTM0", 40);
-    txtENDTM[1] = box("txtENDTM1", 40);
-    lblENDTMU[0] = unitLabel("lblENDTMU0");
-    lblENDTMU[1] = unitLabel("lblENDTMU1");
-    g->addWidget(txtENDTM[0], row, 2);
-    g->addWidget(lblENDTMU[0], row, 3);
-    g->addWidget(txtENDTM[1], row, 4);
-    g->addWidget(lblENDTMU[1], row++, 5);
+    timePair(txtENDTM, lblENDTMU, "txtENDTM", "lblENDTMU");
     captions("Link Pattern", "LINK.PT");
     txtLINKPT = box("txtLINKPT");
     g->addWidget(txtLINKPT, row++, 2);
@@ -223,7 +220,10 @@ void frmZQ540_PTN::buildUi() {
         t.setText(c, 0, std::to_string(c));
         t.setColWidth(c, 52);
     }
-    for (int r = 1; r <= kSegGridRows; ++r) t.setText(0, r, SegmentGridRowName(r));
+    for (int r = 1; r <= kSegGridRows; ++r) {
+        t.setText(0, r, SegmentGridRowName(r));
+        t.setRowHeight(r, 20);
+    }
     sprdSEG = new GridView(&SegmentDisplayTable, this);
     sprdSEG->setObjectName(QStringLiteral("sprdSEG"));
     sprdSEG->setToolTip(QStringLiteral("클릭하면 해당 SEG 데이터를 편집할 수 있습니다."));

@@ -121,10 +121,23 @@ again=$out/patterns-editor-reloaded.png
 import -window "$ewid" "$again" || fail "no second screenshot"
 eval "$(xdotool getwindowgeometry --shell "$ewid")"
 crop="${WIDTH}x$((HEIGHT - 110))+0+0"
-diffpx=$(compare -metric AE <(convert "$shot" -crop "$crop" +repage png:-) \
-    <(convert "$again" -crop "$crop" +repage png:-) null: 2>&1 || true)
+convert "$shot" -crop "$crop" +repage "$work/a.png"
+convert "$again" -crop "$crop" +repage "$work/b.png"
+diffpx=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
 echo "e2e: $again differs from the edited editor in $diffpx pixels"
 [ "$diffpx" = 0 ] || fail "the pattern read back differs from the one sent ($diffpx pixels)"
+
+# The grid's hint and its pop-up menu are Korean texts: pictures to look at.
+# (After the comparison: a right click leaves the column selected.)
+xdotool mousemove $((X + 153)) $((Y + 391))
+sleep 2
+import -window root "$out/patterns-grid-hint.png" || true
+xdotool click 3
+sleep 1
+import -window root "$out/patterns-grid-menu.png" || true
+xdotool key Escape
+sleep 0.5
+echo "e2e: pictures of the grid hint and menu in $out"
 
 # Close: the line scan runs (a WHO frame) and the editor is gone.
 mark=$(loglines)

@@ -218,6 +218,11 @@ TEST_F(EditorTest, LoadShowsThePatternInTheMetersUnitsAndWritesNothing) {
     EXPECT_EQ(m.PatternTable.text(2, kPtnRowSTMD), "0");
     clock.advance(50);
     EXPECT_EQ(e.Chart1->value(0, 0), 25.5);
+    // "3D" turns the chart's 3-D view on and off.
+    e.chb3D->click();
+    EXPECT_TRUE(e.Chart1->view3D());
+    e.chb3D->click();
+    EXPECT_FALSE(e.Chart1->view3D());
     // A pattern without segments: one point, not drawn.
     type(e.txtPTN, "3");
     clock.advance(50);
