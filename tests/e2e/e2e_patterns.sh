@@ -43,12 +43,7 @@ findeditor() { ewid=$(xdotool search --onlyvisible --name '^Edit Pattern' 2>/dev
 waitfor 100 findeditor || fail "the pattern editor did not appear"
 title=$(xdotool getwindowname "$ewid")
 echo "e2e: editor window titled '$title'"
-# The program names itself to the window system as "ZQ540 KX2.1.4", which the
-# window system appends to every title; the editor's own caption comes first.
-case $title in
-    "Edit Pattern" | "Edit Pattern — ZQ540 KX2.1.4") ;;
-    *) fail "editor title '$title'" ;;
-esac
+[ "$title" = "Edit Pattern" ] || fail "editor title '$title'"
 xdotool windowfocus --sync "$ewid" 2>/dev/null || xdotool windowfocus "$ewid"
 sleep 0.5
 
