@@ -14,10 +14,9 @@
 #include "frmZQ540_TMon.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
-#if __has_include("ParameterSetup.h")
 #include "ParameterSetup.h"
-#define ZQ_PARAMETER_SETUP 1
-#endif
+#include "PatternDialogWiring.h"
+#include "PatternForms.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -36,10 +35,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
-#ifdef ZQ_PARAMETER_SETUP
         // "Parameter Setup" and the engine's parameter-window reports.
         auto parameterSetup = zq::InstallParameterSetup(window, *clock, dialogs);
-#endif
         // Multi-meter windows: a fresh window at each opening, shown modally.
         window.setWindowOpener(zq::MainMenu::mOnlineMulti, [&] {
             zq::frmZQ540_Multi w(module, *clock, dialogs, &window);
@@ -49,8 +46,19 @@ int main(int argc, char** argv) {
             zq::frmZQ540_TMon w(module, *clock, dialogs, &window);
             window.ShowModal(w);
         });
+        // The pattern editor: opened from "Edit Pattern", written by the transfers.
+        zq::PatternForms patterns(module, *clock, dialogs, [&window] { return window.PortOpen(); }, &window);
+        window.engine().setPatternEditorHook(&patterns);
+        window.setWindowOpener(zq::MainMenu::mPrgMakeP, [&] {
+            patterns.ShowPTN([&window](QDialog& d) { return window.ShowModal(d); });
+        });
+        // The segment dialog and the pattern copy and delete dialog.
+        zq::PatternDialogWiring patternDialogs(patterns, module, *clock, dialogs,
+                                               [&window](QDialog& d) { return window.ShowModal(d); });
+        window.setWindowOpener(zq::MainMenu::mPrgManageP, [&] { patternDialogs.ShowCopyDelete(&window); });
         window.show();
         rc = app.exec();
+        window.engine().setPatternEditorHook(nullptr);
     }
     return rc;
 }
