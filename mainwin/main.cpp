@@ -12,6 +12,10 @@
 #include "frmZQ540_MainWindowLogic.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
+#if __has_include("ParameterSetup.h")
+#include "ParameterSetup.h"
+#define ZQ_PARAMETER_SETUP 1
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,6 +33,10 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
+#ifdef ZQ_PARAMETER_SETUP
+        // "Parameter Setup" and the engine's parameter-window reports.
+        auto parameterSetup = zq::InstallParameterSetup(window, *clock, dialogs);
+#endif
         window.show();
         rc = app.exec();
     }
