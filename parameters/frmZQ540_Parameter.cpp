@@ -1,8 +1,6 @@
 #include "frmZQ540_Parameter.h"
 
-#include <QCoreApplication>
 #include <QFont>
-#include <QResizeEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -90,15 +88,6 @@ frmZQ540_Parameter::frmZQ540_Parameter(ParameterForms& forms, QWidget* parent)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(kWidth - kMargin - 100, kTopBar + kGridHeight + 8, 100, 30);
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
-
-    // A hidden window gets its first resize event when it is first shown;
-    // deliver it now, so that showing the window later does not repaint the
-    // progress bar empty.
-    {
-        QResizeEvent ev(Fillmeter1->size(), QSize());
-        QCoreApplication::sendEvent(Fillmeter1, &ev);
-        Fillmeter1->setAttribute(Qt::WA_PendingResizeEvent, false);
-    }
 
     // ---- timers ---------------------------------------------------------------------
     tmrRefresh_ = forms_.clock().createTimer();
