@@ -19,9 +19,10 @@ namespace {
 
 // Window geometry: a fixed layout, so that nothing (least of all Fillmeter1,
 // whose resize repaint erases its bar) changes size once the window stands.
-constexpr int kNameColWidth = 64;
-constexpr int kValueColWidth = 76;
+constexpr int kNameColWidth = 72;
+constexpr int kValueColWidth = 88;
 constexpr int kRowHeaderWidth = 30;
+constexpr int kRowHeight = 20;
 constexpr int kGridWidth = kRowHeaderWidth + 7 * (kNameColWidth + kValueColWidth) + 22;
 constexpr int kGridHeight = 600;
 constexpr int kMargin = 8;
@@ -45,6 +46,7 @@ frmZQ540_Parameter::frmZQ540_Parameter(ParameterForms& forms, QWidget* parent)
     ParamDisplayTable.setColWidth(0, kRowHeaderWidth);
     for (int r = 1; r <= kMapRows; ++r) {
         ParamDisplayTable.setText(0, r, std::to_string(r - 1));  // register = block base + this
+        ParamDisplayTable.setRowHeight(r, kRowHeight);
     }
     for (int b = 0; b < kBlocks; ++b) {
         ParamDisplayTable.setColWidth(2 * b + 1, kNameColWidth);
