@@ -19,6 +19,10 @@ namespace zq {
 
 namespace {
 
+// Every row of the list shows without scrolling.
+constexpr int kHeaderHeight = 24;
+constexpr int kRowHeight = 22;
+
 QString qs(const char* s) { return QString::fromUtf8(s); }
 
 QLabel* valueLabel(QWidget* parent, const char* name, int width) {
@@ -54,9 +58,11 @@ frmZQ540_AlarmCode::frmZQ540_AlarmCode(ParameterForms& forms, QWidget* parent)
         ListTable.setAlign(2, row, CellAlign::Center);
         ListTable.setAlign(3, row, CellAlign::Center);
     }
+    ListTable.setRowHeight(0, kHeaderHeight);
+    for (int r = 1; r <= 21; ++r) ListTable.setRowHeight(r, kRowHeight);
     sprdList = new GridView(&ListTable, this);
     sprdList->setObjectName(QStringLiteral("sprdList"));
-    sprdList->setFixedSize(44 + 230 + 80 + 60 + 22, 24 + 21 * 22 + 4);
+    sprdList->setFixedSize(44 + 230 + 80 + 60 + 4, kHeaderHeight + 21 * kRowHeight + 4);
     connect(sprdList, &GridView::click, this, [this](int c, int r) { sprdList_Click(c, r); });
 
     auto* listFrame = new QGroupBox(QStringLiteral("List"), this);

@@ -82,6 +82,9 @@ void frmZQ540_GPID::buildLayout() {
         frame->setObjectName(QStringLiteral("fraPID%1").arg(s));
         auto* g = new QGridLayout(frame);
         g->setHorizontalSpacing(8);
+        // The same columns in the four frames, whatever their captions.
+        g->setColumnMinimumWidth(0, 140);
+        g->setColumnMinimumWidth(1, 76);
         g->setVerticalSpacing(3);
         for (int i = 0; i < kPidFields; ++i) {
             if (!PidFieldExists(s, i)) continue;

@@ -17,6 +17,10 @@ namespace zq {
 
 namespace {
 
+// Every row of the list shows without scrolling.
+constexpr int kHeaderHeight = 24;
+constexpr int kRowHeight = 22;
+
 QLabel* valueLabel(QWidget* parent, const char* name, int width) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -38,7 +42,7 @@ frmZQ540_INP::frmZQ540_INP(ParameterForms& forms, std::function<void()> armInput
     setObjectName(QStringLiteral("frmZQ540_INP"));
     setWindowTitle(QStringLiteral("INP"));
 
-    int width = 22;
+    int width = 4;
     for (int c = 0; c <= 4; ++c) {
         ListTable.setColWidth(c, kColWidths[c]);
         width += kColWidths[c];
@@ -55,9 +59,11 @@ frmZQ540_INP::frmZQ540_INP(ParameterForms& forms, std::function<void()> armInput
         ListTable.setAlign(2, row, CellAlign::Center);
         ListTable.setAlign(4, row, CellAlign::Center);
     }
+    ListTable.setRowHeight(0, kHeaderHeight);
+    for (int r = 1; r <= 19; ++r) ListTable.setRowHeight(r, kRowHeight);
     sprdList = new GridView(&ListTable, this);
     sprdList->setObjectName(QStringLiteral("sprdList"));
-    sprdList->setFixedSize(width, 24 + 19 * 22 + 4);
+    sprdList->setFixedSize(width, kHeaderHeight + 19 * kRowHeight + 4);
     connect(sprdList, &GridView::click, this, [this](int c, int r) { sprdList_Click(c, r); });
     auto* listFrame = new QGroupBox(QStringLiteral("List"), this);
     (new QVBoxLayout(listFrame))->addWidget(sprdList);
