@@ -12,6 +12,7 @@ target_sources(zq_paramlogic PRIVATE
   ${_g2}/GroupSpecs2.h ${_g2}/GroupSpecs2.cpp)
 target_sources(zq_parameters PRIVATE
   ${_g2}/GroupWindows2.h ${_g2}/GroupWindows2.cpp
+  ${_g2}/PickerParts.h ${_g2}/PickerParts.cpp
   ${_g2}/frmZQ540_AlarmCode.h ${_g2}/frmZQ540_AlarmCode.cpp
   ${_g2}/frmZQ540_INP.h ${_g2}/frmZQ540_INP.cpp
   ${_g2}/frmZQ540_GAlarm.h ${_g2}/frmZQ540_GAlarm.cpp

@@ -1,40 +1,18 @@
 #include "frmZQ540_AlarmCode.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "DialogParts.h"
 #include "Dialogs.h"
 #include "GridView.h"
 #include "GroupDialogLogic.h"
 #include "Numbers.h"
+#include "PickerParts.h"
 #include "ParameterForms.h"
 #include "frmZQ540_AlarmCodeLogic.h"
 
 namespace zq {
-
-namespace {
-
-// Every row of the list shows without scrolling.
-constexpr int kHeaderHeight = 24;
-constexpr int kRowHeight = 22;
-
-QString qs(const char* s) { return QString::fromUtf8(s); }
-
-QLabel* valueLabel(QWidget* parent, const char* name, int width) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(width);
-    return l;
-}
-
-}  // namespace
 
 frmZQ540_AlarmCode::frmZQ540_AlarmCode(ParameterForms& forms, QWidget* parent)
     : QDialog(parent), forms_(forms), tmrDisp_(forms.clock().createTimer()) {
@@ -58,30 +36,20 @@ frmZQ540_AlarmCode::frmZQ540_AlarmCode(ParameterForms& forms, QWidget* parent)
         ListTable.setAlign(2, row, CellAlign::Center);
         ListTable.setAlign(3, row, CellAlign::Center);
     }
-    ListTable.setRowHeight(0, kHeaderHeight);
-    for (int r = 1; r <= 21; ++r) ListTable.setRowHeight(r, kRowHeight);
+    const int listHeight = SetListRowHeights(ListTable, 21);
     sprdList = new GridView(&ListTable, this);
     sprdList->setObjectName(QStringLiteral("sprdList"));
-    sprdList->setFixedSize(44 + 230 + 80 + 60 + 4, kHeaderHeight + 21 * kRowHeight + 4);
+    sprdList->setFixedSize(44 + 230 + 80 + 60 + 4, listHeight);
     connect(sprdList, &GridView::click, this, [this](int c, int r) { sprdList_Click(c, r); });
 
-    auto* listFrame = new QGroupBox(QStringLiteral("List"), this);
-    auto* listLayout = new QVBoxLayout(listFrame);
-    listLayout->addWidget(sprdList);
-
     // ---- the choice ----------------------------------------------------------------
-    auto* selFrame = new QGroupBox(QStringLiteral("Selected Alarm Code"), this);
-    auto* sel = new QGridLayout(selFrame);
-    lblACode = valueLabel(selFrame, "lblACode", 40);
-    lblAName = valueLabel(selFrame, "lblAName", 230);
-    lblAOut = valueLabel(selFrame, "lblAOut", 80);
-    lblAWait = valueLabel(selFrame, "lblAWait", 60);
-    const char* captions[] = {"Code", "Name", "Output", "Wait"};
-    QLabel* values[] = {lblACode, lblAName, lblAOut, lblAWait};
-    for (int i = 0; i < 4; ++i) {
-        sel->addWidget(new QLabel(qs(captions[i]), selFrame), 0, i);
-        sel->addWidget(values[i], 1, i);
-    }
+    lblACode = MakePickerLabel(this, "lblACode", 40);
+    lblAName = MakePickerLabel(this, "lblAName", 230);
+    lblAOut = MakePickerLabel(this, "lblAOut", 80);
+    lblAWait = MakePickerLabel(this, "lblAWait", 60);
+    QGroupBox* selFrame = MakeSelectedFrame(
+        this, QStringLiteral("Selected Alarm Code"),
+        {{"Code", lblACode}, {"Name", lblAName}, {"Output", lblAOut}, {"Wait", lblAWait}});
     lblANo = new QLabel(this);
     lblANo->setObjectName(QStringLiteral("lblANo"));
     lblANo->hide();  // the opener's argument; not for people
@@ -94,11 +62,7 @@ frmZQ540_AlarmCode::frmZQ540_AlarmCode(ParameterForms& forms, QWidget* parent)
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(selFrame);
-    main->addWidget(listFrame);
-    main->addLayout(makeButtonRow({btnOK, btnCancel}));
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutPicker(this, selFrame, sprdList, btnOK, btnCancel);
 
     tmrDisp_->setInterval(kDispMs);
     tmrDisp_->setHandler([this] { tmrDisp_Timer(); });
@@ -116,9 +80,9 @@ void frmZQ540_AlarmCode::showRow(int row) {
     const AlarmTypeRow t = row >= 1 && row <= static_cast<int>(kAlarmTypeTable.size())
                                ? kAlarmTypeTable[static_cast<std::size_t>(row - 1)]
                                : AlarmTypeRow{"", "", ""};
-    lblAName->setText(qs(t.name));
-    lblAOut->setText(qs(t.output));
-    lblAWait->setText(qs(t.wait));
+    lblAName->setText(QString::fromUtf8(t.name));
+    lblAOut->setText(QString::fromUtf8(t.output));
+    lblAWait->setText(QString::fromUtf8(t.wait));
 }
 
 void frmZQ540_AlarmCode::tmrDisp_Timer() {
@@ -140,14 +104,14 @@ void frmZQ540_AlarmCode::btnOK_Click() {
         return;
     }
     const std::int64_t index = roundHalfEven(readNumber(lblANo->text()));
-    const auto code = ScaleText(lblACode->text().toStdString(), 0, Rounding::Direct);
-    if (index < 0 || index > 3 || !code || *code < -32768 || *code > 32767) {
+    const auto code = PickerCode(lblACode->text().toStdString());
+    if (index < 0 || index > 3 || !code) {
         forms_.dialogs().messageBox(QStringLiteral("Alarm Type: value out of range."));
         return;
     }
     WriteLists lists;
     lists.regs = {400 + static_cast<std::int32_t>(index)};
-    lists.values = {static_cast<std::int32_t>(*code)};
+    lists.values = {*code};
     lists.request = 101;
     forms_.StartWrite(lists);
     accept();

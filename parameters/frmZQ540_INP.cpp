@@ -1,37 +1,21 @@
 #include "frmZQ540_INP.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "DialogParts.h"
 #include "Dialogs.h"
 #include "GridView.h"
 #include "GroupDialogLogic.h"
 #include "ParameterForms.h"
+#include "PickerParts.h"
 #include "frmZQ540_INPLogic.h"
 
 namespace zq {
 
 namespace {
-
-// Every row of the list shows without scrolling.
-constexpr int kHeaderHeight = 24;
-constexpr int kRowHeight = 22;
-
-QLabel* valueLabel(QWidget* parent, const char* name, int width) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(width);
-    return l;
-}
-
 constexpr int kColWidths[] = {28, 150, 44, 90, 120};
-
 }  // namespace
 
 frmZQ540_INP::frmZQ540_INP(ParameterForms& forms, std::function<void()> armInputReload, QWidget* parent)
@@ -59,36 +43,23 @@ frmZQ540_INP::frmZQ540_INP(ParameterForms& forms, std::function<void()> armInput
         ListTable.setAlign(2, row, CellAlign::Center);
         ListTable.setAlign(4, row, CellAlign::Center);
     }
-    ListTable.setRowHeight(0, kHeaderHeight);
-    for (int r = 1; r <= 19; ++r) ListTable.setRowHeight(r, kRowHeight);
+    const int listHeight = SetListRowHeights(ListTable, 19);
     sprdList = new GridView(&ListTable, this);
     sprdList->setObjectName(QStringLiteral("sprdList"));
-    sprdList->setFixedSize(width, kHeaderHeight + 19 * kRowHeight + 4);
+    sprdList->setFixedSize(width, listHeight);
     connect(sprdList, &GridView::click, this, [this](int c, int r) { sprdList_Click(c, r); });
-    auto* listFrame = new QGroupBox(QStringLiteral("List"), this);
-    (new QVBoxLayout(listFrame))->addWidget(sprdList);
 
-    auto* selFrame = new QGroupBox(QStringLiteral("Selected INP"), this);
-    auto* sel = new QGridLayout(selFrame);
-    lblINP = valueLabel(selFrame, "lblINP", 50);
-    lblINP_Desc = valueLabel(selFrame, "lblINP_Desc", 100);
-    lblINP_Range = valueLabel(selFrame, "lblINP_Range", 130);
-    const char* captions[] = {"INP", "Input Code", "Range(°C)"};
-    QLabel* values[] = {lblINP, lblINP_Desc, lblINP_Range};
-    for (int i = 0; i < 3; ++i) {
-        sel->addWidget(new QLabel(QString::fromUtf8(captions[i]), selFrame), 0, i);
-        sel->addWidget(values[i], 1, i);
-    }
+    lblINP = MakePickerLabel(this, "lblINP", 50);
+    lblINP_Desc = MakePickerLabel(this, "lblINP_Desc", 100);
+    lblINP_Range = MakePickerLabel(this, "lblINP_Range", 130);
+    QGroupBox* selFrame = MakeSelectedFrame(this, QStringLiteral("Selected INP"),
+                                            {{"INP", lblINP}, {"Input Code", lblINP_Desc}, {"Range(°C)", lblINP_Range}});
 
     makeOkCancelButtons(this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(selFrame);
-    main->addWidget(listFrame);
-    main->addLayout(makeButtonRow({btnOK, btnCancel}));
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutPicker(this, selFrame, sprdList, btnOK, btnCancel);
 
     tmrOldVal_->setInterval(kOldValMs);
     tmrOldVal_->setHandler([this] { tmrOldVal_Timer(); });
@@ -119,15 +90,15 @@ void frmZQ540_INP::btnOK_Click() {
         forms_.dialogs().messageBox(QStringLiteral("Select INP from List."));
         return;
     }
-    const auto code = ScaleText(lblINP->text().toStdString(), 0, Rounding::Direct);
-    if (!code || *code < -32768 || *code > 32767) {
+    const auto code = PickerCode(lblINP->text().toStdString());
+    if (!code) {
         forms_.dialogs().messageBox(QStringLiteral("Input Type (INP): value out of range."));
         return;
     }
     if (armInputReload_) armInputReload_();
     WriteLists lists;
     lists.regs = {610};
-    lists.values = {static_cast<std::int32_t>(*code)};
+    lists.values = {*code};
     lists.request = 101;
     forms_.StartWrite(lists);
     accept();
