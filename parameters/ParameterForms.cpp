@@ -25,6 +25,10 @@ frmZQ540_Parameter& ParameterForms::Parameter() {
         // The instance is in place before its opening steps run, so that
         // whatever they touch (the input dialog's reload) finds this one.
         param_ = std::make_unique<frmZQ540_Parameter>(*this, owner_);
+        // Should its owner go first, the owner deletes it; forget it then.
+        QObject::connect(param_.get(), &QObject::destroyed, [this, w = param_.get()] {
+            if (param_.get() == w) (void)param_.release();
+        });
         param_->Form_Load();
     }
     return *param_;

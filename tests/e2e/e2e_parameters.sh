@@ -55,7 +55,8 @@ mapy=$Y
 # (8, 40) in the window; row header 30, name columns 72, value columns 88,
 # data rows 20 high below the two header rows (36).
 header=36
-cellx() { echo $((mapx + 8 + 30 + 5 * 160 + 72 + 44)); }
+colx() { echo $((mapx + 8 + 30 + ($1 / 2 - 1) * 160 + 72 + 44)); }  # value column $1
+cellx() { colx 12; }
 celly() { echo $((mapy + 40 + header + ($1 - 1) * 20 + 10)); }
 crop() { # crop FILE ROW -> text of the cell's pixels
     convert "$1" -crop "70x16+$(($(cellx) - 35))+$(($(celly "$2") - 8))" +repage -format '%#' info:
@@ -64,6 +65,29 @@ before=$work/before.png
 import -window root "$before"
 [ "$(crop "$before" 21)" = "$(crop "$before" 22)" ] || fail "UPDN and PT.NO do not both show OFF before the change"
 [ "$(crop "$before" 21)" != "$(crop "$before" 23)" ] || fail "UPDN and RUN look the same before the change"
+
+# Each group dialog opens from its cell; a screenshot of each, then Escape
+# (Cancel) closes it without a write.
+lines=$(wc -l <"$work/sim.log")
+while IFS='|' read -r col row title file; do
+    xdotool mousemove "$(colx "$col")" "$(celly "$row")" click 1
+    finddlg() { dwid=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1); [ -n "$dwid" ]; }
+    waitfor 50 finddlg || fail "the dialog '$title' did not open from cell ($col, $row)"
+    sleep 0.5
+    import -window "$dwid" "$out/parameters-$file.png" || fail "no screenshot of '$title'"
+    echo "e2e: '$(xdotool getwindowname "$dwid")' opened from cell ($col, $row)"
+    xdotool windowfocus --sync "$dwid" 2>/dev/null || true
+    xdotool key Escape
+    dlggone() { ! finddlg; }
+    waitfor 30 dlggone || fail "the dialog '$title' did not close on Escape"
+done <<'LIST'
+4|5|Control Group|control
+8|6|Auto Tuning Group|autotuning
+8|2|Set Value Group|setvalue
+12|1|Transfer Group|transfer
+10|22|User Output Group|useroutput
+LIST
+if tail -n +"$((lines + 1))" "$work/sim.log" | grep -q DWR; then fail "a cancelled dialog wrote to the meter"; fi
 
 # A click on the FUNC cell opens the lock dialog.
 xdotool mousemove "$(cellx)" "$(celly 27)" click 1
