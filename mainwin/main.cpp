@@ -19,9 +19,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The name is the message boxes' title. No display name is set: the
+    // window system would add it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(zq::kMainCaption));
-    // No display name: Qt would append it to every other window's title
-    // ("PID Group — ZQ540 KX2.1.4"); message boxes take the name instead.
     // Fusion paints button and label colours as set (the lock button, lamps).
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     // Quitting is the main window's business ("Quit?"), not the last window's.
