@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include "GroupDialogLogic.h"
+#include "ParameterForms.h"
 
 class QComboBox;
 class QGridLayout;
@@ -94,11 +95,6 @@ private:
 template <class D>
 int OpenGroupDialog(ParameterForms& forms, QWidget* parent);
 
-}  // namespace zq
-
-#include "ParameterForms.h"
-
-namespace zq {
 template <class D>
 int OpenGroupDialog(ParameterForms& forms, QWidget* parent) {
     D dlg(forms, parent);

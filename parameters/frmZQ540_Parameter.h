@@ -60,7 +60,7 @@ public:
     std::string DecodedRaw(int reg) const;
     // Display text of a register's value cell.
     std::string DisplayText(int reg) const;
-    // Header merges made by Form_Load (kept to switch on where the grid draws them).
+    // Whether Form_Load has made the 15 header merges.
     bool HeaderMergesMade() const { return mergesMade_; }
 
     CellTable ParamDisplayTable{"sprdMap", kMapCols, kMapRows};

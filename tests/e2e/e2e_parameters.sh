@@ -41,8 +41,11 @@ sleep 0.5
 xdotool key p
 findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
 waitfor 100 findmap || fail "the parameter window did not appear"
+# The title as the window system has it must be the caption exactly.
+title_ok() { [ "$1" = "$2" ]; }
 title=$(xdotool getwindowname "$pwid")
 echo "e2e: parameter window titled '$title'"
+title_ok "$title" "Parameter Setup" || fail "parameter window title '$title'"
 group7() { grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true; }
 read1() { [ "$(group7)" -ge 1 ]; }
 waitfor 100 read1 || fail "the map did not read the seven groups"
@@ -75,7 +78,9 @@ while IFS='|' read -r col row title file; do
     waitfor 50 finddlg || fail "the dialog '$title' did not open from cell ($col, $row)"
     sleep 0.5
     import -window "$dwid" "$out/parameters-$file.png" || fail "no screenshot of '$title'"
-    echo "e2e: '$(xdotool getwindowname "$dwid")' opened from cell ($col, $row)"
+    dtitle=$(xdotool getwindowname "$dwid")
+    echo "e2e: '$dtitle' opened from cell ($col, $row)"
+    title_ok "$dtitle" "$title" || fail "dialog title '$dtitle', expected '$title'"
     xdotool windowfocus --sync "$dwid" 2>/dev/null || true
     xdotool key Escape
     dlggone() { ! finddlg; }
@@ -95,7 +100,9 @@ findlock() { lwid=$(xdotool search --onlyvisible --name '^Lock Group' 2>/dev/nul
 waitfor 50 findlock || fail "the lock dialog did not open"
 sleep 0.5
 import -window "$lwid" "$out/parameters-lock.png" || true
-echo "e2e: lock dialog titled '$(xdotool getwindowname "$lwid")'"
+ltitle=$(xdotool getwindowname "$lwid")
+echo "e2e: lock dialog titled '$ltitle'"
+title_ok "$ltitle" "Lock Group" || fail "lock dialog title '$ltitle'"
 lines=$(wc -l <"$work/sim.log")
 # The first box (UPDN) has the focus: OFF -> ON, then OK.
 xdotool key Down

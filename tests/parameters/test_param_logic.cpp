@@ -183,17 +183,16 @@ TEST(RegisterTable, HeaderMergesAndNames) {
     EXPECT_EQ(display.text(1, 4), "");  // register 3 is not read
 }
 
-// The row header's header cell over both header rows; needs a grid that
-// keeps merges across the two header rows.
-TEST(RegisterTable, CornerMergeOverBothHeaderRows) {
-    CellTable probe("probe", 2, 2);
-    probe.setTwoHeaderRows(true);
-    probe.addSpan(0, CellTable::kHeaderRowUpper, 1, 2);
-    if (probe.spans().empty()) GTEST_SKIP() << "the grid does not keep merges across both header rows yet";
+// The row header's header cell over both header rows, with the 14 block merges.
+TEST(RegisterTable, FifteenHeaderMerges) {
     CellTable display("sprdMap", kMapCols, kMapRows);
     SetupMapTexts(display);
     AddMapMerges(display);
-    EXPECT_EQ(display.spans().size(), 15u);
+    ASSERT_EQ(display.spans().size(), 15u);
+    const CellSpan corner = display.spans().back();
+    EXPECT_EQ(corner.col, 0);
+    EXPECT_EQ(corner.cols, 1);
+    EXPECT_EQ(corner.rows, 2);
 }
 
 TEST(ClickDispatch, Table) {
@@ -303,6 +302,25 @@ TEST(WriteLists, RoundingDirectAndViaText) {
     EXPECT_EQ(at("-3276.8", 1, Rounding::ViaText), -32768);
     EXPECT_EQ(at("1,5", 1, Rounding::ViaText), 10);  // "," is no decimal separator
     EXPECT_EQ(at("5", -1, Rounding::Direct), 0);     // DP below 0 divides (0.5 to even)
+}
+
+TEST(WriteLists, EveryRawValueComesBackFromItsDisplayText) {
+    // Decode a raw value for the map, scale the shown text back: the same raw
+    // value, for every register value and DP 0..3, rounding either way.
+    const RegisterInfo& scaled = *FindRegister(301);
+    const RegisterInfo& tenths = *FindRegister(605);
+    for (int dp = 0; dp <= 3; ++dp) {
+        for (int n = -32768; n <= 32767; ++n) {
+            const std::string raw = std::to_string(n);
+            const std::string shown = *DecodeDisplay(scaled, raw, dp);
+            ASSERT_EQ(ScaleText(shown, dp, Rounding::ViaText), n) << shown << " dp " << dp;
+            ASSERT_EQ(ScaleText(shown, dp, Rounding::Direct), n) << shown << " dp " << dp;
+            if (dp == 0) {
+                const std::string t = *DecodeDisplay(tenths, raw, 0);
+                ASSERT_EQ(ScaleText(t, 1, Rounding::ViaText), n) << t;
+            }
+        }
+    }
 }
 
 TEST(WriteLists, OutOfRangeIsRefusedNamingTheField) {

@@ -98,7 +98,7 @@ TEST_F(ParamWindow, OpeningStepsQueueTheReadAndShowTheLastState) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Parameter Setup"));
     EXPECT_EQ(w.lblMC_No->text(), QStringLiteral("1"));
     EXPECT_EQ(w.DisplayText(1), "123.4");
-    EXPECT_GE(w.ParamDisplayTable.spans().size(), 14u);  // 15 where the grid keeps the corner merge
+    EXPECT_EQ(w.ParamDisplayTable.spans().size(), 15u);
     EXPECT_TRUE(w.HeaderMergesMade());
     EXPECT_EQ(w.Fillmeter1->Value(), 0);
     EXPECT_EQ(w.Fillmeter1->Text(), QStringLiteral("0%"));
