@@ -47,6 +47,12 @@ std::string OutOfRangeMessage(const FieldSpec& f) {
     return name + ": value out of range.";
 }
 
+std::string NotAnItemMessage(const FieldSpec& f) {
+    std::string name = f.caption;
+    if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
+    return name + ": choose an item of the list.";
+}
+
 std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const FieldValue& v, int dp,
                                                    Rounding rounding) {
     std::optional<std::int64_t> raw;
@@ -61,6 +67,8 @@ std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const Fi
             // A text the list does not know, left as it was loaded: the value
             // the meter holds goes back unchanged.
             raw = roundHalfEven(readNumber(v.loadedRaw));
+        } else if (f.miss.refuse) {
+            return EncodeError{f.control, NotAnItemMessage(f)};
         } else {
             raw = f.miss.value;
         }

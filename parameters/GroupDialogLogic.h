@@ -38,6 +38,8 @@ enum class Rounding {
 // unchanged text it was loaded with, which writes back its loaded raw value).
 struct CodeMissValue {
     int value = 0;
+    // Refuse OK instead (a box whose list settles no value for other texts).
+    bool refuse = false;
 };
 
 struct FieldSpec {
@@ -114,5 +116,7 @@ std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, con
 
 // Text of the out-of-range refusal for a field.
 std::string OutOfRangeMessage(const FieldSpec& f);
+// Text of the refusal of a coded box whose text is no item (miss.refuse).
+std::string NotAnItemMessage(const FieldSpec& f);
 
 }  // namespace zq
