@@ -414,6 +414,12 @@ void frmPL_Main::RebuildChart()
 {
     const std::size_t count = m_.ShownCount();
     const int n = static_cast<int>(count);
+    if (count == 0) {
+        // Nothing to show (a file without samples): the empty chart.
+        InitChart();
+        ApplyDisplayFlags();
+        return;
+    }
     ApplyAxisScales();
     // The empty chart's fixed X range would squeeze a short file; the X axis
     // follows the data from here on.
@@ -426,8 +432,7 @@ void frmPL_Main::RebuildChart()
     if (m_.gShownIndex.empty()) {
         const std::size_t first = static_cast<std::size_t>(m_.gFirstShown - 1);
         for (int s = 0; s < 3; ++s)
-            if (count)
-                Chart1->setValues(s, 0, cols[s]->data() + first, count);
+            Chart1->setValues(s, 0, cols[s]->data() + first, count);
     } else {
         std::vector<double> chunk;
         constexpr std::size_t kChunk = 65536;
@@ -484,13 +489,8 @@ void frmPL_Main::LoadDataFile()
     m_.TakeSamples(readDataLog(m_.gLoadedPath));
     for (int k = 0; k < 3; ++k)
         mGraphXFormatItem[k]->setChecked(k == 0);
-    if (m_.gLoadedCount > 0) {
-        RebuildChart();
-    } else {
-        // A file without samples shows the empty chart.
-        InitChart();
-        ApplyDisplayFlags();
-    }
+    // A file without samples shows the empty chart.
+    RebuildChart();
     QApplication::restoreOverrideCursor();
 }
 

@@ -193,6 +193,11 @@ TEST_F(ViewerWindow, FileWithoutSamplesShowsTheEmptyChart)
     EXPECT_TRUE(isHiddenValue(w.Chart1->value(0, 0)));
     EXPECT_EQ(w.Chart1->pointLabelText(0), "");
     EXPECT_TRUE(m_.gFileFirst.empty());
+    // A label format chosen now keeps the empty chart, with its X title.
+    w.mGraphXFormatItem[2]->trigger();
+    EXPECT_EQ(w.Chart1->pointCount(), 50);
+    EXPECT_EQ(w.Chart1->axisMax(ChartAxis::X), 50);
+    EXPECT_EQ(w.Chart1->axisTitle(ChartAxis::X), "Elapsed Time");
     // With nothing loaded the range dialog does not open.
     w.mGraphXScale_Click();
     EXPECT_TRUE(dialogs_.messages().empty());
