@@ -1,0 +1,1 @@
+# Tests of the viewer's printing, print preview and data list.
