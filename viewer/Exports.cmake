@@ -5,9 +5,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 add_library(zq_viewer_exports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ViewerExports.h ${CMAKE_CURRENT_LIST_DIR}/ViewerExports.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewerExportCommands.h ${CMAKE_CURRENT_LIST_DIR}/ViewerExportCommands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerExportCommands.h ${CMAKE_CURRENT_LIST_DIR}/ViewerExportCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShownExportRows.h)
 target_include_directories(zq_viewer_exports PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zq_viewer_exports
-  PUBLIC zq_common zq_chart zq_dialogs Qt6::Widgets
+  PUBLIC zq_viewer_core zq_common zq_chart zq_dialogs Qt6::Widgets
   PRIVATE PkgConfig::XLSXWRITER)
 set_target_properties(zq_viewer_exports PROPERTIES AUTOMOC OFF)

@@ -15,18 +15,18 @@ std::string YdpFileLine(int decimals) {
 
 std::string XAngleFileLine(int angle) { return std::to_string(angle); }
 
-bool SaveYdpFile(int decimals) { return writeLinesAtomic(cfgPath(kYdpFile), {YdpFileLine(decimals)}); }
+bool SaveYdpFile(int decimals) { return writeLinesAtomic(cfgPath(kYDecimalsFile), {YdpFileLine(decimals)}); }
 
 bool SaveXAngleFile(int angle) { return writeLinesAtomic(cfgPath(kXAngleFile), {XAngleFileLine(angle)}); }
 
-bool SaveHsmFile(const CellTable& sprdHSM) { return GridFile::save(sprdHSM, cfgPath(kHsmFile), false); }
+bool SaveHsmFile(const CellTable& sprdHSM) { return GridFile::save(sprdHSM, cfgPath(kScalesFile), false); }
 
 bool SaveGDispFile(const CellTable& sprdDisp) {
-    return GridFile::save(sprdDisp, cfgPath(kGDispFile), true);
+    return GridFile::save(sprdDisp, cfgPath(kDisplayFile), true);
 }
 
 bool SaveGColorFile(const CellTable& sprdColor) {
-    return GridFile::save(sprdColor, cfgPath(kGColorFile), false);
+    return GridFile::save(sprdColor, cfgPath(kColorFile), false);
 }
 
 }  // namespace zq

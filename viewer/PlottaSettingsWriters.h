@@ -8,28 +8,11 @@
 
 #include <string>
 
+#include "ViewerSettings.h"
+
 namespace zq {
 
-class CellTable;
-
-inline constexpr const char* kYdpFile = "YDP.CFG";
-inline constexpr const char* kXAngleFile = "XAngle.CFG";
-inline constexpr const char* kHsmFile = "HSM.CFG";
-inline constexpr const char* kGDispFile = "GDisp.CFG";
-inline constexpr const char* kGColorFile = "GColor.CFG";
-
-// Columns of the scale table's data row 1.
-enum HsmColumn {
-    kHsmY1Min = 1,
-    kHsmY1Max = 2,
-    kHsmY2Min = 3,
-    kHsmY2Max = 4,
-    kHsmTitle = 5,
-    kHsmMarginTop = 6,
-    kHsmMarginBottom = 7,
-    kHsmMarginLeft = 8,
-    kHsmMarginRight = 9,
-};
+// File names and the scale table's columns: ViewerSettings.h.
 
 // The line of CFG/YDP.CFG: the number as a numeric print writes it, with its
 // sign place (a blank, or "-") before it and a blank after it (" 3 ").

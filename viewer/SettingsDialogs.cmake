@@ -12,4 +12,4 @@ add_library(zq_viewer_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frmPL_LineColor.h ${CMAKE_CURRENT_LIST_DIR}/frmPL_LineColor.cpp)
 target_include_directories(zq_viewer_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zq_viewer_settings
-  PUBLIC zq_common zq_celltable zq_gridfile zq_gridview zq_chart zq_dialogs Qt6::Widgets)
+  PUBLIC zq_viewer_core zq_common zq_celltable zq_gridfile zq_gridview zq_chart zq_dialogs Qt6::Widgets)

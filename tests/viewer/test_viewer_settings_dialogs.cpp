@@ -19,6 +19,7 @@
 #include "PlottaDisplayFlags.h"
 #include "PlottaSettingsWriters.h"
 #include "QtTestApp.h"
+#include "ViewerSettings.h"
 #include "ScriptedDialogs.h"
 #include "frmPL_DispEnable.h"
 #include "frmPL_GHeader.h"
@@ -42,20 +43,9 @@ struct Tables {
     CellTable disp{"sprdDisp", 4, 1};
     CellTable color{"sprdColor", 3, 1};
     Tables() {
-        hsm.setTwoHeaderRows(true);
-        const char* lower[] = {"Min", "Max", "Min", "Max", "", "Top", "Bottom", "Left", "Right"};
-        for (int c = 1; c <= 9; ++c) hsm.setText(c, 0, lower[c - 1]);
-        hsm.setText(1, CellTable::kHeaderRowUpper, "Scale Y1");
-        hsm.setText(3, CellTable::kHeaderRowUpper, "Scale Y2");
-        hsm.setText(5, CellTable::kHeaderRowUpper, "Header");
-        hsm.setText(6, CellTable::kHeaderRowUpper, "P Margin");
-        const char* d[] = {"CH", "PV", "SV", "MV"};
-        for (int c = 1; c <= 4; ++c) {
-            disp.setText(c, 0, d[c - 1]);
-            disp.setText(c, 1, "1");
-        }
-        const char* k[] = {"PV", "SV", "MV"};
-        for (int c = 1; c <= 3; ++c) color.setText(c, 0, k[c - 1]);
+        zq::DesignScaleTable(hsm);
+        zq::DesignDisplayTable(disp);
+        zq::DesignColorTable(color);
     }
 };
 
@@ -236,18 +226,18 @@ TEST_F(SettingsTest, TitleDialogOpensOnTheChartTitleAndCancelKeepsIt) {
     EXPECT_FALSE(fs::exists(cfg("HSM.CFG")));
 }
 
-TEST_F(SettingsTest, DisplayFlagsTableAndCh) {
+TEST_F(SettingsTest, DisplayFlagsRowAndCh) {
     t_.disp.setText(3, 1, "0");
-    zq::ApplyDisplayFlags(t_.disp, chart_);
+    zq::ApplyDisplayRow(t_.disp, 1, chart_);
     EXPECT_TRUE(chart_.seriesVisible(0));
     EXPECT_FALSE(chart_.seriesVisible(1));
     EXPECT_TRUE(chart_.seriesVisible(2));
     t_.disp.setText(1, 1, "0");  // CH 0 hides the row whatever its cells say
-    zq::ApplyDisplayFlags(t_.disp, chart_);
+    zq::ApplyDisplayRow(t_.disp, 1, chart_);
     for (int s = 0; s < 3; ++s) EXPECT_FALSE(chart_.seriesVisible(s)) << s;
     t_.disp.setText(1, 1, "2.5");
     t_.disp.setText(2, 1, "abc");
-    zq::ApplyDisplayFlags(t_.disp, chart_);
+    zq::ApplyDisplayRow(t_.disp, 1, chart_);
     EXPECT_FALSE(chart_.seriesVisible(0));
     EXPECT_TRUE(chart_.seriesVisible(2));
 }
