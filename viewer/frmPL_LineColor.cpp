@@ -32,12 +32,11 @@ frmPL_LineColor::frmPL_LineColor(CellTable& mainColor, ChartModel& mainChart, Di
 
     sprdColor = new GridView(&sprdColorTable, this);
     sprdColor->setObjectName(QStringLiteral("sprdColor"));
-    sprdColor->setMinimumSize(280, 70);
+    sprdColor->setFixedSize(272, 55);  // the header and the one row, nothing more
 
     auto* top = new QVBoxLayout(this);
-    top->addWidget(sprdColor, 1);
+    top->addWidget(sprdColor, 0, Qt::AlignHCenter);
     top->addLayout(makeOkCancelRow(this, btnOK, btnCancel));
-    resize(320, 150);
 
     connect(sprdColor, &GridView::click, this, [this](int col, int row) { sprdColor_Click(col, row); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });

@@ -1,5 +1,7 @@
 #include "frmPL_YScale.h"
 
+#include <cmath>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +59,20 @@ frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, QWidget* p
     txtY1Min->setText(boxText(main_.axisMin(ChartAxis::Y)));
     txtY2Max->setText(boxText(main_.axisMax(ChartAxis::Y2)));
     txtY2Min->setText(boxText(main_.axisMin(ChartAxis::Y2)));
+    // The preview's lines lie inside the opening limits, so that moving a
+    // limit shows what it does to them.
+    const double y1Lo = main_.axisMin(ChartAxis::Y), y1Hi = main_.axisMax(ChartAxis::Y);
+    const double y2Lo = main_.axisMin(ChartAxis::Y2), y2Hi = main_.axisMax(ChartAxis::Y2);
+    const int n = chtPreview->pointCount();
+    chtPreview->openData(ChartData::Values, 3, n);
+    for (int i = 0; i < n; ++i) {
+        chtPreview->setValue(0, i, y1Lo + (y1Hi - y1Lo) * (0.5 + 0.3 * std::sin(i * 0.6)));
+        chtPreview->setValue(1, i, y1Lo + (y1Hi - y1Lo) * (0.5 + 0.25 * std::sin(i * 0.6 - 0.4)));
+        chtPreview->setValue(2, i, y2Lo + (y2Hi - y2Lo) * (0.5 + 0.3 * std::cos(i * 0.5)));
+    }
+    chtPreview->closeData(ChartData::Values);
+    chtPreview->setAxisDecimals(ChartAxis::Y, main_.axisDecimals(ChartAxis::Y));
+    chtPreview->setAxisDecimals(ChartAxis::Y2, main_.axisDecimals(ChartAxis::Y2));
     ApplyPreview();
 
     for (QLineEdit* box : {txtY1Max, txtY1Min, txtY2Max, txtY2Min})
