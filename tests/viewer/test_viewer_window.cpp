@@ -1,1 +1,400 @@
+// The viewer's main window over a program folder of its own: start-up with
+// and without settings files, loading (and a file without samples), the
+// chart rebuild, label formats, the range dialog and the calendar, the
+// crosshair, the toolbar and the help.
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QComboBox>
+#include <QLabel>
+
+#include <fstream>
+
+#include "GridFile.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "ShellLauncher.h"
+#include "ViewerSettings.h"
+#include "frmPL_Main.h"
+#include "frmPL_SelectDate.h"
+#include "frmPL_XScale.h"
+
+using namespace zq;
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_viewer_window");
+
+namespace {
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        home_ = dir_.path().toStdString();
+        ::setenv("ZQ540_HOME", home_.c_str(), 1);
+        setShellBackend(&shell_);
+    }
+    void TearDown() override
+    {
+        win_.reset();
+        setShellBackend(nullptr);
+        ::unsetenv("ZQ540_HOME");
+    }
+    void makeCfg() { QDir(dir_.path()).mkpath(QStringLiteral("CFG")); }
+    std::string write(const std::string& rel, const std::string& bytes)
+    {
+        const std::string p = home_ + "/" + rel;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    frmPL_Main& open()
+    {
+        win_ = std::make_unique<frmPL_Main>(m_, dialogs_);
+        win_->resize(900, 600);
+        return *win_;
+    }
+    // Opens a file through File > Open and runs the load timer's tick.
+    void load(const std::string& path)
+    {
+        dialogs_.answerOpenFile(QString::fromStdString(path));
+        win_->mFileOpen_Click();
+        ASSERT_TRUE(win_->tmrDataLoad->isActive());
+        win_->tmrDataLoad_Timer();
+    }
+
+    QTemporaryDir dir_;
+    std::string home_;
+    RecordingShellBackend shell_;
+    ScriptedDialogs dialogs_;
+    mdlZQ540_Plotta m_;
+    std::unique_ptr<frmPL_Main> win_;
+};
+
+const char* const kThree =
+    "2024-03-05\t10:00:00\t25\t26.5\t40\r\n"
+    "2024-03-05\t10:00:30\t25\t27\t41\r\n"
+    "2024-03-06\t11:02:03\t25\t1E+308\t42\r\n";
+
+}  // namespace
+
+TEST_F(ViewerWindow, StartsWithoutCfgFolderOnTheDefaults)
+{
+    frmPL_Main& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZQ540 Graph Viewer KX2.0.0"));
+    EXPECT_EQ(m_.gYDecimals, 3);
+    EXPECT_EQ(m_.gXLabelAngle, 0);
+    Chart& c = *w.Chart1;
+    EXPECT_EQ(c.axisMin(ChartAxis::Y), 0);
+    EXPECT_EQ(c.axisMax(ChartAxis::Y), 100);
+    EXPECT_EQ(c.axisMax(ChartAxis::Y2), 100);
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 0);
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 50);
+    EXPECT_EQ(c.pointCount(), 50);
+    EXPECT_EQ(c.seriesCount(), 3);
+    EXPECT_TRUE(isHiddenValue(c.value(1, 10)));
+    EXPECT_EQ(c.axisDecimals(ChartAxis::Y), 3);
+    EXPECT_EQ(c.axisDecimals(ChartAxis::Y2), 1);
+    EXPECT_EQ(c.legend(2), "MV");
+    EXPECT_TRUE(c.onSecondAxis(2));
+    EXPECT_EQ(c.axisTitle(ChartAxis::X), "Date / Time");
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(c.seriesVisible(s));
+    EXPECT_TRUE(w.mGraph3D->isChecked());
+    EXPECT_TRUE(w.mGraphCluster->isChecked());
+    EXPECT_TRUE(w.mGraphXFormatItem[0]->isChecked());
+    EXPECT_FALSE(w.mFileSaveText->isEnabled());
+    EXPECT_FALSE(w.toolbarButton("FE")->isEnabled());
+    EXPECT_TRUE(w.optThick[0]->isChecked());
+    EXPECT_EQ(w.statusPanel(5), QStringLiteral("Y1"));
+    EXPECT_EQ(w.statusPanel(7), QStringLiteral("Y2"));
+    EXPECT_EQ(w.mGraphXScale->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    EXPECT_EQ(w.mHelpHelp->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(ViewerWindow, StartsFromTheSettingsFiles)
+{
+    makeCfg();
+    write("CFG/YDP.CFG", " 2 \r\n");
+    write("CFG/XAngle.CFG", "-45\r\n");
+    {
+        mdlZQ540_Plotta src;
+        src.sprdHSM.setText(kHsmY1Min, 1, "50");
+        src.sprdHSM.setText(kHsmY1Max, 1, "50");
+        src.sprdHSM.setText(kHsmY2Min, 1, "10");
+        src.sprdHSM.setText(kHsmY2Max, 1, "20");
+        src.sprdHSM.setText(kHsmTitle, 1, "Kiln");
+        ASSERT_TRUE(GridFile::save(src.sprdHSM, home_ + "/CFG/HSM.CFG", false));
+        src.sprdDisp.setText(3, 1, "0");
+        ASSERT_TRUE(GridFile::save(src.sprdDisp, home_ + "/CFG/GDisp.CFG", true));
+        src.sprdColor.setBackColor(1, 1, 0x00123456);
+        ASSERT_TRUE(GridFile::save(src.sprdColor, home_ + "/CFG/GColor.CFG", false));
+    }
+    frmPL_Main& w = open();
+    Chart& c = *w.Chart1;
+    EXPECT_EQ(c.axisDecimals(ChartAxis::Y), 2);
+    EXPECT_EQ(c.xLabelAngle(), -45);
+    EXPECT_EQ(c.axisMin(ChartAxis::Y), 50);
+    EXPECT_EQ(c.axisMax(ChartAxis::Y), 51);
+    EXPECT_EQ(c.axisMin(ChartAxis::Y2), 10);
+    EXPECT_EQ(c.axisMax(ChartAxis::Y2), 20);
+    EXPECT_EQ(c.title(), "Kiln");
+    EXPECT_TRUE(c.seriesVisible(0));
+    EXPECT_FALSE(c.seriesVisible(1));
+    EXPECT_EQ(c.seriesColor(0), 0x00123456u);
+    // The scales hold through a load: the table is applied at every rebuild.
+    load(write("a.DAT", kThree));
+    EXPECT_EQ(c.axisMin(ChartAxis::Y), 50);
+    EXPECT_EQ(c.axisMax(ChartAxis::Y), 51);
+    EXPECT_FALSE(c.seriesVisible(1));
+}
+
+TEST_F(ViewerWindow, LoadsAFileAndRebuildsTheChart)
+{
+    frmPL_Main& w = open();
+    const std::string path = write("a.DAT", kThree);
+    load(path);
+    EXPECT_EQ(w.statusPanel(1).toStdString(), path);
+    EXPECT_EQ(m_.gLoadedPath, path);
+    EXPECT_FALSE(w.lblMSG->isVisible());
+    EXPECT_TRUE(w.mFileSaveText->isEnabled());
+    EXPECT_TRUE(w.toolbarButton("FT")->isEnabled());
+    EXPECT_TRUE(w.mFileSaveExcel->isEnabled());
+    Chart& c = *w.Chart1;
+    ASSERT_EQ(c.pointCount(), 3);
+    EXPECT_EQ(c.value(0, 0), 26.5);  // PV
+    EXPECT_EQ(c.value(1, 1), 25);    // SV
+    EXPECT_EQ(c.value(2, 2), 42);    // MV
+    EXPECT_TRUE(isHiddenValue(c.value(0, 2)));
+    EXPECT_EQ(c.pointLabelText(2), "2024-03-06 11:02:03");
+    // The X axis that the empty chart fixed at 0..50 follows the data now.
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 0);
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 2);
+    EXPECT_EQ(m_.gRangeStart, "2024-03-05 10:00:00");
+    EXPECT_EQ(m_.gRangeEnd, "2024-03-06 11:02:03");
+}
+
+TEST_F(ViewerWindow, FileWithoutSamplesShowsTheEmptyChart)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", kThree));
+    load(write("b.DAT", "no samples here\r\n"));
+    EXPECT_EQ(m_.gLoadedCount, 0);
+    EXPECT_EQ(m_.ShownCount(), 0u);
+    EXPECT_EQ(w.Chart1->pointCount(), 50);
+    EXPECT_TRUE(isHiddenValue(w.Chart1->value(0, 0)));
+    EXPECT_EQ(w.Chart1->pointLabelText(0), "");
+    EXPECT_TRUE(m_.gFileFirst.empty());
+    // With nothing loaded the range dialog does not open.
+    w.mGraphXScale_Click();
+    EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+TEST_F(ViewerWindow, CancelledOpenChangesNothing)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", kThree));
+    dialogs_.answerOpenFile(std::nullopt);
+    w.mFileOpen_Click();
+    EXPECT_FALSE(w.tmrDataLoad->isActive());
+    EXPECT_EQ(m_.gLoadedCount, 3);
+    EXPECT_EQ(w.statusPanel(1).toStdString(), home_ + "/a.DAT");
+}
+
+TEST_F(ViewerWindow, LabelFormats)
+{
+    frmPL_Main& w = open();
+    // Without a file the items change nothing.
+    w.mGraphXFormatItem[2]->trigger();
+    EXPECT_TRUE(w.mGraphXFormatItem[0]->isChecked());
+    EXPECT_FALSE(w.mGraphXFormatItem[2]->isChecked());
+    EXPECT_EQ(m_.gLabelFormat, XLabelFormat::DateTime);
+
+    load(write("a.DAT", kThree));
+    w.mGraphXFormatItem[2]->trigger();
+    EXPECT_TRUE(w.mGraphXFormatItem[2]->isChecked());
+    EXPECT_FALSE(w.mGraphXFormatItem[0]->isChecked());
+    EXPECT_EQ(w.Chart1->axisTitle(ChartAxis::X), "Elapsed Time");
+    EXPECT_EQ(w.Chart1->pointLabelText(0), "0");
+    EXPECT_EQ(w.Chart1->pointLabelText(1), "0:00:30");
+    EXPECT_EQ(w.Chart1->pointLabelText(2), "25:02:03");
+    w.mGraphXFormatItem[1]->trigger();
+    EXPECT_EQ(w.Chart1->pointLabelText(2), "11:02:03");
+    // A new file goes back to Date/Time.
+    load(write("a.DAT", kThree));
+    EXPECT_TRUE(w.mGraphXFormatItem[0]->isChecked());
+    EXPECT_FALSE(w.mGraphXFormatItem[1]->isChecked());
+    EXPECT_EQ(w.Chart1->pointLabelText(0), "2024-03-05 10:00:00");
+}
+
+TEST_F(ViewerWindow, RangeDialogAppliesThroughTheTimer)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", kThree));
+    frmPL_XScale dlg(w);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("X-axis Scale"));
+    EXPECT_EQ(dlg.lblFileRange->text(), QStringLiteral("2024-03-05 10:00:00  ~  2024-03-06 11:02:03"));
+    EXPECT_EQ(dlg.lblStartDate->text(), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(dlg.txtEndTime->text(), QStringLiteral("11:02:03"));
+    EXPECT_FALSE(dlg.datesLocked());
+    QString calendarFor;
+    dlg.setCalendarOpener([&](QLabel* target, const QString& date) {
+        calendarFor = date;
+        target->setText(QStringLiteral("2024-03-06"));
+    });
+    dlg.lblStartDate_Click();
+    EXPECT_EQ(calendarFor, QStringLiteral("2024-03-05"));
+    dlg.txtStartTime->setText(QStringLiteral("9:00"));
+    dlg.btnOK_Click();
+    EXPECT_EQ(dialogs_.messages().back(), QStringLiteral("Input Start Time."));
+    EXPECT_FALSE(w.tmrApplyXScale->isActive());
+    dlg.txtStartTime->setText(QStringLiteral("00:00:00"));
+    dlg.btnOK_Click();
+    ASSERT_TRUE(w.tmrApplyXScale->isActive());
+    // The range variables change only when the range keeps samples.
+    EXPECT_EQ(m_.gRangeStart, "2024-03-05 10:00:00");
+    w.tmrApplyXScale_Timer();
+    EXPECT_EQ(m_.gRangeStart, "2024-03-06 00:00:00");
+    EXPECT_EQ(w.Chart1->pointCount(), 1);
+    EXPECT_EQ(w.Chart1->value(2, 0), 42);
+    EXPECT_EQ(m_.gFirstShown, 3);
+
+    // A range between two samples keeps none: nothing changes.
+    w.pendingRangeStart = "2024-03-05 10:00:01";
+    w.pendingRangeEnd = "2024-03-05 10:00:29";
+    w.tmrApplyXScale_Timer();
+    EXPECT_EQ(w.Chart1->pointCount(), 1);
+    EXPECT_EQ(m_.gRangeStart, "2024-03-06 00:00:00");
+}
+
+TEST_F(ViewerWindow, OneDayFileLocksTheDates)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", "2024-03-05\t08:00:00\t1\t2\t3\r\n2024-03-05\t09:30:00\t1\t2\t3\r\n"));
+    frmPL_XScale dlg(w);
+    EXPECT_TRUE(dlg.datesLocked());
+    EXPECT_EQ(dlg.lblStartDate->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    bool opened = false;
+    dlg.setCalendarOpener([&](QLabel*, const QString&) { opened = true; });
+    dlg.lblEndDate_Click();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(ViewerWindow, CalendarDrawsAMonthAndWritesTheDay)
+{
+    QLabel target(QStringLiteral("2024-06-15"));
+    frmPL_SelectDate cal(&target, target.text());
+    EXPECT_EQ(cal.windowTitle(), QStringLiteral("Date Select"));
+    cal.tmrOpen_Timer();
+    EXPECT_EQ(cal.txtYear->text(), QStringLiteral("2024"));
+    EXPECT_EQ(cal.cmbMonth->currentText(), QStringLiteral("06"));
+    // June 2024 starts on a Saturday: day 1 in the last column, in blue.
+    EXPECT_EQ(cal.lblDay[0]->x(), frmPL_SelectDate::kLeft + (frmPL_SelectDate::kCellW - 1) * 6);
+    EXPECT_EQ(cal.lblDay[0]->y(), frmPL_SelectDate::kTop);
+    EXPECT_EQ(cal.lblDay[0]->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    EXPECT_EQ(cal.lblDay[1]->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_FALSE(cal.lblDay[29]->isHidden());
+    EXPECT_TRUE(cal.lblDay[30]->isHidden());
+    // One step up of the spinner is the next year; it rests at 5000 again.
+    cal.vsbYear->setValue(4999);
+    EXPECT_EQ(cal.txtYear->text(), QStringLiteral("2025"));
+    EXPECT_EQ(cal.vsbYear->value(), 5000);
+    cal.tmrDraw_Timer();
+    cal.lblDay_Click(4);
+    EXPECT_EQ(target.text(), QStringLiteral("2025-06-05"));
+}
+
+TEST_F(ViewerWindow, CrosshairReadOut)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", kThree));
+    w.show();
+    const QRect plot = w.Chart1->plotRect();
+    const int x = static_cast<int>(w.Chart1->valueToPixel(ChartAxis::X, 1.0));
+    w.Chart1_MouseMoving(x, plot.center().y());
+    EXPECT_EQ(w.statusPanel(4), QStringLiteral("2024-03-05 10:00:30"));
+    const QString y1 = w.statusPanel(6);
+    // Three decimals, no zero before the point below 1 (".500").
+    EXPECT_EQ(y1.size() - y1.lastIndexOf(QRegularExpression(QStringLiteral("[.,]"))) - 1, 3) << y1.toStdString();
+    EXPECT_FALSE(w.statusPanel(8).isEmpty());
+    const auto& vline = w.Chart1->constantLine(ChartModel::kConstantX);
+    EXPECT_TRUE(vline.visible);
+    EXPECT_EQ(vline.color, 0x000000FFu);
+    EXPECT_NEAR(vline.value, 1.0, 0.05);
+    w.Chart1_MouseLeft();
+    EXPECT_FALSE(w.Chart1->constantLine(ChartModel::kConstantX).visible);
+    EXPECT_FALSE(w.Chart1->constantLine(ChartModel::kConstantY).visible);
+}
+
+TEST_F(ViewerWindow, ToolbarAndSwitches)
+{
+    frmPL_Main& w = open();
+    w.Toolbar1_ButtonClick("GD");  // 3D off: cluster unavailable
+    EXPECT_FALSE(w.Chart1->view3D());
+    EXPECT_FALSE(w.mGraph3D->isChecked());
+    EXPECT_FALSE(w.mGraphCluster->isEnabled());
+    EXPECT_FALSE(w.toolbarButton("GA")->isEnabled());
+    w.mGraph3D->trigger();
+    EXPECT_TRUE(w.Chart1->view3D());
+    EXPECT_TRUE(w.toolbarButton("GA")->isEnabled());
+    w.Toolbar1_ButtonClick("GS");
+    EXPECT_TRUE(w.Chart1->scrollBar());
+    EXPECT_TRUE(w.mGraphScrollBar->isChecked());
+    w.Toolbar1_ButtonClick("GZ");
+    EXPECT_TRUE(w.Chart1->zoom());
+    EXPECT_TRUE(w.toolbarButton("GZ")->isChecked());
+    w.optThick[2]->click();
+    EXPECT_EQ(w.Chart1->lineWidth(), 3);
+    // The disabled export buttons do nothing before a file.
+    w.Toolbar1_ButtonClick("FT");
+    EXPECT_TRUE(dialogs_.calls().empty());
+    w.Toolbar1_ButtonClick("FL");
+    EXPECT_EQ(dialogs_.calls(ScriptedDialogs::Kind::OpenFile).size(), 1u);
+    EXPECT_EQ(dialogs_.calls().back().filter, QStringLiteral("ZQ540 Data(*.DAT)|*.DAT"));
+}
+
+TEST_F(ViewerWindow, ZoomAndScrollOnTheChartAndRebuildShowsAll)
+{
+    frmPL_Main& w = open();
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        char l[64];
+        std::snprintf(l, sizeof l, "2024-03-05\t%02d:%02d:%02d\t1\t%d\t3\r\n", i / 3600, i / 60 % 60, i % 60, i);
+        bytes += l;
+    }
+    load(write("a.DAT", bytes));
+    Chart& c = *w.Chart1;
+    c.setZoom(true);
+    c.zoomX(100, 200);
+    EXPECT_TRUE(c.zoomed());
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 100);
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 200);
+    c.scrollX(850);  // held inside the whole axis
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 999);
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 899);
+    c.scrollX(-5000);
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 0);
+    EXPECT_EQ(c.fullXRange().max, 999);
+    w.mGraphXFormatItem[1]->trigger();  // a rebuild shows the whole axis
+    EXPECT_FALSE(c.zoomed());
+    c.zoomX(10, 20);
+    w.mGraphZoom_Click();  // zoom mode off ends the zoom
+    EXPECT_FALSE(c.zoomed());
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 999);
+}
+
+TEST_F(ViewerWindow, HelpGoesThroughTheShellHelper)
+{
+    frmPL_Main& w = open();
+    shell_.openResult = false;  // no help file: the "Open with" dialog names it
+    w.Toolbar1_ButtonClick("HH");
+    ASSERT_EQ(shell_.chooserTargets.size(), 1u);
+    EXPECT_EQ(shell_.chooserTargets[0].toStdString(), home_ + "/Help/ZQ540KX_Plotta.chm");
+}
