@@ -348,8 +348,10 @@ bool WriteWorkbookExport(const std::string& path, const ExportRows& rows, std::s
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = scratch.data();
-    // Parts beyond 4 GB need the zip64 extensions; smaller files stay plain zip.
-    options.use_zip64 = n > 8'000'000 ? LXW_TRUE : LXW_FALSE;
+    // An archive beyond 4 GB needs the zip64 extensions (about 200 million
+    // rows); anything that cannot come near it stays a plain zip, which every
+    // spreadsheet program reads.
+    options.use_zip64 = n > 100'000'000 ? LXW_TRUE : LXW_FALSE;
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.tempPath().c_str(), &options));
     if (!wb) return failWith("cannot create the workbook " + path);
 
