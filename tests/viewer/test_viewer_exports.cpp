@@ -233,6 +233,9 @@ TEST_F(ExportTest, EmptyWorkbookHasItsHeaderSheet) {
     EXPECT_EQ(x.rowCount(1), 1u);
 }
 
+// The library's scratch files hit the limit while the finished workbook stays
+// below it: the library reports success for a cut sheet, and only reading the
+// file back shows it.
 TEST_F(ExportTest, FailedWorkbookKeepsTheOldFile) {
     put(path("w.XLS"), "old workbook");
     std::string error;
