@@ -58,6 +58,14 @@ bool AtomicFile::open(std::string* error) {
         setError(error, "cannot write " + target_, EISDIR);
         return false;
     }
+    // The rename would replace a file that we may not write (or that is
+    // marked read-only for everyone, which the superuser honours too): a
+    // write-protected file stays as it is.
+    if (hadOld && ((old.st_mode & 0222) == 0 ||
+                   ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+        setError(error, "cannot write " + target_, EACCES);
+        return false;
+    }
 
     // A temporary name of our own beside the target; O_EXCL never reuses a file.
     static std::atomic<unsigned> counter{0};

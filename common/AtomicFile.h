@@ -18,7 +18,9 @@ public:
 
     // Creates the temporary file (a fresh name in the target's folder). The
     // new file will carry the old target's permissions, or the usual ones
-    // (0666 less the umask) when there is no old file.
+    // (0666 less the umask) when there is no old file. A target that the
+    // process may not write, or whose mode grants nobody write access, is
+    // refused (and left as it is).
     bool open(std::string* error = nullptr);
 
     const std::string& target() const { return target_; }
