@@ -1,10 +1,16 @@
 #include "DataLogReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "Numbers.h"
 
@@ -12,11 +18,9 @@ namespace zq {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8u << 20;  // bytes read at a time
-// The shortest canonical line ("YYYY-MM-DD\tHH:MM:SS\t0\t0\t0\n") is 26 bytes;
-// reserving for that many lines never falls short for canonical files, and
-// reserved pages that are never written cost no memory.
-constexpr std::size_t kShortestLine = 26;
+constexpr std::size_t kBlockSize = 1u << 20;     // bytes read at a time per worker
+constexpr std::size_t kBytesPerWorker = 16u << 20;  // smaller files use fewer workers
+constexpr unsigned kMaxWorkers = 8;
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 inline bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -88,22 +92,65 @@ std::string_view ltrimBlanks(std::string_view s)
     return s.substr(i);
 }
 
+// Line ends in [p, end): LF, and CR not followed by LF. `next` is the byte
+// after `end` (-1 at the end of the data). Branch-free over short stretches
+// with byte counters, so that the compiler can vectorise it.
+std::size_t countLineEnds(const char* p, const char* end, int next)
+{
+    std::size_t lf = 0, cr = 0, crlf = 0;
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    if (n == 0)
+        return 0;
+    const std::size_t pairs = n - 1;  // positions with a byte after them
+    for (std::size_t i = 0; i < pairs;) {
+        const std::size_t stop = std::min(pairs, i + 255);
+        unsigned char a = 0, b = 0, c = 0;
+        for (; i < stop; ++i) {
+            const unsigned char x = static_cast<unsigned char>(p[i]);
+            const unsigned char y = static_cast<unsigned char>(p[i + 1]);
+            a += x == '\n';
+            b += x == '\r';
+            c += (x == '\r') & (y == '\n');
+        }
+        lf += a;
+        cr += b;
+        crlf += c;
+    }
+    const char last = p[n - 1];
+    lf += last == '\n';
+    cr += last == '\r';
+    crlf += last == '\r' && next == '\n';
+    return lf + cr - crlf;
+}
+
+// The samples of one stretch of lines, written into arrays that the caller
+// sized to the stretch's line count (a sample is a line, so they never
+// overflow). Labels that are not canonical go to a side list of its own,
+// their keys counting in it.
 class Parser {
 public:
-    explicit Parser(std::size_t sizeHint)
+    Parser(std::uint32_t* keys, double* sv, double* pv, double* mv, std::size_t capacity)
+        : keys_(keys), sv_(sv), pv_(pv), mv_(mv), cap_(capacity)
     {
-        const std::size_t n = sizeHint / kShortestLine + 16;
-        c_.label.reserve(n);
-        c_.sv.reserve(n);
-        c_.pv.reserve(n);
-        c_.mv.reserve(n);
     }
 
     // Parses the complete lines of [p, end); gives where the unfinished last
     // line starts (end when there is none). With `final`, the rest is a line.
     const char* run(const char* p, const char* end, bool final)
     {
-        while (p < end) {
+        // Hot loop on locals: the column pointers could otherwise alias the
+        // counters and force reloads after every store.
+        std::uint32_t* const keys = keys_;
+        double* const svs = sv_;
+        double* const pvs = pv_;
+        double* const mvs = mv_;
+        const std::size_t cap = cap_;
+        std::size_t n = n_;
+        std::uint32_t lo = minKey, hi = maxKey;
+        std::int64_t cachedDate = -1;    // YYYYMMDD of the last canonical line
+        std::uint32_t cachedDays = 0;    // its day count from 1970
+        bool have = haveKey;
+        while (p < end && n < cap) {
             // Canonical line.
             if (end - p >= 25 && isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && isDigit(p[3]) &&
                 p[4] == '-' && isDigit(p[5]) && isDigit(p[6]) && p[7] == '-' && isDigit(p[8]) &&
@@ -115,64 +162,94 @@ public:
                 if (fastNumber(q, end, '\t', sv) && fastNumber(++q, end, '\t', pv) &&
                     fastNumber(++q, end, '\n', mv) && (q < end || final)) {
                     auto d = [p](int i) { return static_cast<std::int64_t>(p[i] - '0'); };
-                    const std::int64_t key =
-                        ((((((((((((d(0) * 10 + d(1)) * 10 + d(2)) * 10 + d(3)) * 10 + d(5)) * 10 + d(6)) *
-                                   10 + d(8)) * 10 + d(9)) * 10 + d(11)) * 10 + d(12)) * 10 + d(14)) *
-                             10 + d(15)) * 10 + d(17)) * 10 + d(18);
-                    addKey(key);
-                    c_.sv.push_back(sv);
-                    c_.pv.push_back(pv);
-                    c_.mv.push_back(mv);
+                    const std::int64_t date = ((((((d(0) * 10 + d(1)) * 10 + d(2)) * 10 + d(3)) * 10 + d(5)) * 10 +
+                                                d(6)) * 10 + d(8)) * 10 + d(9);
+                    const int hh = static_cast<int>(d(11) * 10 + d(12));
+                    const int mi = static_cast<int>(d(14) * 10 + d(15));
+                    const int ss = static_cast<int>(d(17) * 10 + d(18));
+                    bool valid = hh < 24 && mi < 60 && ss < 60;
+                    if (valid && date != cachedDate) {
+                        const int y = static_cast<int>(date / 10000), mo = static_cast<int>(date / 100 % 100),
+                                  dd = static_cast<int>(date % 100);
+                        valid = y >= 1970 && y < 2097 && dd >= 1 && dd <= daysInMonth(y, mo);
+                        if (valid) {
+                            cachedDate = date;
+                            cachedDays = static_cast<std::uint32_t>(
+                                daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(dd)) - 719162);
+                        }
+                    }
+                    if (!valid)
+                        goto general;  // no real date and time: kept as text
+                    const std::uint32_t key = cachedDays * 86400u + static_cast<std::uint32_t>(hh * 3600 + mi * 60 + ss);
+                    keys[n] = key;
+                    svs[n] = sv;
+                    pvs[n] = pv;
+                    mvs[n] = mv;
+                    ++n;
+                    if (!have) {
+                        lo = hi = key;
+                        have = true;
+                    } else if (key < lo) {
+                        lo = key;
+                    } else if (key > hi) {
+                        hi = key;
+                    }
                     p = q;
                     while (p < end && isLineEnd(*p))
                         ++p;
                     continue;
                 }
             }
+        general:
             // Any other line.
             const char* e = p;
             while (e < end && !isLineEnd(*e))
                 ++e;
             if (e == end && !final)
-                return p;
+                break;
+            n_ = n;
+            minKey = lo;
+            maxKey = hi;
+            haveKey = have;
             general(std::string_view(p, static_cast<std::size_t>(e - p)));
+            n = n_;
+            lo = minKey;
+            hi = maxKey;
+            have = haveKey;
             p = e;
             while (p < end && isLineEnd(*p))
                 ++p;
         }
+        n_ = n;
+        minKey = lo;
+        maxKey = hi;
+        haveKey = have;
         return p;
     }
 
-    SampleColumns finish()
-    {
-        std::string first, last;
-        if (haveKey_) {
-            first = LabelColumn::keyText(minKey_);
-            last = LabelColumn::keyText(maxKey_);
-        }
-        if (haveOdd_) {
-            if (first.empty() || oddMin_ < first)
-                first = oddMin_;
-            if (last.empty() || oddMax_ > last)
-                last = oddMax_;
-        }
-        // A label of "" never sorts after another; keep the rule of the text order.
-        c_.first = std::move(first);
-        c_.last = std::move(last);
-        return std::move(c_);
-    }
+    std::size_t count() const { return n_; }
+    bool haveKey = false, haveOdd = false;
+    std::uint32_t minKey = 0, maxKey = 0;
+    std::string oddMin, oddMax;
+    std::vector<std::string> odd;
 
 private:
-    void addKey(std::int64_t key)
+    void add(std::uint32_t key, double sv, double pv, double mv)
     {
-        c_.label.pushKey(key);
-        if (!haveKey_) {
-            minKey_ = maxKey_ = key;
-            haveKey_ = true;
-        } else if (key < minKey_) {
-            minKey_ = key;
-        } else if (key > maxKey_) {
-            maxKey_ = key;
+        keys_[n_] = key;
+        sv_[n_] = sv;
+        pv_[n_] = pv;
+        mv_[n_] = mv;
+        ++n_;
+        if (key >= LabelColumn::kOddBase)
+            return;
+        if (!haveKey) {
+            minKey = maxKey = key;
+            haveKey = true;
+        } else if (key < minKey) {
+            minKey = key;
+        } else if (key > maxKey) {
+            maxKey = key;
         }
     }
 
@@ -180,43 +257,249 @@ private:
     {
         std::string_view f[5];
         std::size_t start = 0;
-        int n = 0;
+        int nf = 0;
         for (std::size_t i = 0; i <= line.size(); ++i) {
             if (i == line.size() || line[i] == '\t') {
-                if (n == 5)
+                if (nf == 5)
                     return;  // a sixth field
-                f[n++] = line.substr(start, i - start);
+                f[nf++] = line.substr(start, i - start);
                 start = i + 1;
             }
         }
-        if (n != 5)
+        if (nf != 5)
             return;
         std::string label(ltrimBlanks(f[0]));
         label += ' ';
         label += ltrimBlanks(f[1]);
-        if (const auto key = LabelColumn::keyOf(label)) {
-            addKey(*key);
+        std::uint32_t key;
+        const auto k = LabelColumn::keyOf(label);
+        const auto code = k ? LabelColumn::codeOfKey(*k) : std::nullopt;
+        if (code) {
+            key = *code;
         } else {
-            c_.label.push(label);
-            if (!haveOdd_) {
-                oddMin_ = oddMax_ = label;
-                haveOdd_ = true;
-            } else if (label < oddMin_) {
-                oddMin_ = label;
-            } else if (label > oddMax_) {
-                oddMax_ = label;
+            if (!haveOdd) {
+                oddMin = oddMax = label;
+                haveOdd = true;
+            } else if (label < oddMin) {
+                oddMin = label;
+            } else if (label > oddMax) {
+                oddMax = label;
             }
+            odd.push_back(std::move(label));
+            key = LabelColumn::kOddBase + static_cast<std::uint32_t>(odd.size() - 1);
         }
-        c_.sv.push_back(readSampleValue(f[2]));
-        c_.pv.push_back(readSampleValue(f[3]));
-        c_.mv.push_back(readSampleValue(f[4]));
+        add(key, readSampleValue(f[2]), readSampleValue(f[3]), readSampleValue(f[4]));
     }
 
-    SampleColumns c_;
-    bool haveKey_ = false, haveOdd_ = false;
-    std::int64_t minKey_ = 0, maxKey_ = 0;
-    std::string oddMin_, oddMax_;
+    std::uint32_t* keys_;
+    double *sv_, *pv_, *mv_;
+    std::size_t cap_;
+    std::size_t n_ = 0;
 };
+
+// Where the bytes come from: a file (read with pread, so workers share the
+// descriptor) or memory.
+struct Source {
+    int fd = -1;
+    std::string_view bytes;
+    std::size_t size = 0;
+
+    // Reads up to `n` bytes at `pos` into `buf`; the count read (0 at the end
+    // or on an error).
+    std::size_t read(std::size_t pos, char* buf, std::size_t n) const
+    {
+        if (pos >= size)
+            return 0;
+        n = std::min(n, size - pos);
+        if (fd < 0) {
+            std::memcpy(buf, bytes.data() + pos, n);
+            return n;
+        }
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(pos + got));
+            if (r <= 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        return got;
+    }
+    int byteAt(std::size_t pos) const
+    {
+        char c;
+        return read(pos, &c, 1) == 1 ? static_cast<unsigned char>(c) : -1;
+    }
+};
+
+// Runs `f(k)` for k = 0..n-1, on threads when n > 1.
+void forEach(unsigned n, const std::function<void(unsigned)>& f)
+{
+    if (n <= 1) {
+        if (n == 1)
+            f(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < n; ++k)
+        threads.emplace_back(f, k);
+    f(0);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// First position after the first complete line end at or after `pos`.
+std::size_t lineStartAfter(const Source& src, std::size_t pos)
+{
+    char buf[4096];
+    while (pos < src.size) {
+        const std::size_t got = src.read(pos, buf, sizeof buf);
+        if (got == 0)
+            return src.size;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buf[i] == '\n')
+                return pos + i + 1;
+            if (buf[i] == '\r') {
+                const int next = i + 1 < got ? static_cast<unsigned char>(buf[i + 1]) : src.byteAt(pos + i + 1);
+                if (next != '\n')
+                    return pos + i + 1;
+            }
+        }
+        pos += got;
+    }
+    return src.size;
+}
+
+SampleColumns parseSource(const Source& src, unsigned workers)
+{
+    SampleColumns out;
+    if (src.size == 0)
+        return out;
+    // Stretches that start at line starts, one per worker.
+    if (workers == 0)
+        workers = static_cast<unsigned>(std::min<std::size_t>(
+            std::max<std::size_t>(1, src.size / kBytesPerWorker),
+            std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
+    std::vector<std::size_t> start{0};
+    for (unsigned k = 1; k < workers; ++k) {
+        const std::size_t s = lineStartAfter(src, src.size / workers * k);
+        if (s > start.back() && s < src.size)
+            start.push_back(s);
+    }
+    workers = static_cast<unsigned>(start.size());
+    start.push_back(src.size);
+
+    // 1. Lines per stretch: room for its samples.
+    std::vector<std::size_t> lines(workers, 0);
+    forEach(workers, [&](unsigned k) {
+        std::unique_ptr<char[]> buf(new char[kBlockSize]);
+        std::size_t n = 0;
+        for (std::size_t pos = start[k]; pos < start[k + 1];) {
+            const std::size_t got = src.read(pos, buf.get(), std::min(kBlockSize, start[k + 1] - pos));
+            if (got == 0)
+                break;
+            const int next = pos + got < src.size ? src.byteAt(pos + got) : -1;
+            n += countLineEnds(buf.get(), buf.get() + got, next);
+            pos += got;
+        }
+        lines[k] = n + 1;  // the last line may have no ending
+    });
+    std::vector<std::size_t> base(workers + 1, 0);
+    for (unsigned k = 0; k < workers; ++k)
+        base[k + 1] = base[k] + lines[k];
+    const std::size_t room = base[workers];
+    out.label.resizeCodes(room);
+    out.sv.resize(room);
+    out.pv.resize(room);
+    out.mv.resize(room);
+
+    // 2. Parse every stretch into its part of the columns.
+    std::vector<std::unique_ptr<Parser>> parsers(workers);
+    forEach(workers, [&](unsigned k) {
+        auto parser = std::make_unique<Parser>(out.label.codeData() + base[k], out.sv.data() + base[k],
+                                               out.pv.data() + base[k], out.mv.data() + base[k], lines[k]);
+        std::size_t cap = kBlockSize * 2;
+        std::unique_ptr<char[]> buf(new char[cap]);
+        std::size_t have = 0;
+        std::size_t pos = start[k];
+        for (;;) {
+            if (cap - have < kBlockSize) {
+                // A line longer than a block: make room for it.
+                std::unique_ptr<char[]> bigger(new char[cap * 2]);
+                std::memcpy(bigger.get(), buf.get(), have);
+                buf = std::move(bigger);
+                cap *= 2;
+            }
+            const std::size_t got =
+                pos < start[k + 1] ? src.read(pos, buf.get() + have, std::min(kBlockSize, start[k + 1] - pos)) : 0;
+            pos += got;
+            have += got;
+            const bool final = got == 0;
+            const char* rest = parser->run(buf.get(), buf.get() + have, final);
+            if (final)
+                break;
+            const std::size_t left = static_cast<std::size_t>(buf.get() + have - rest);
+            std::memmove(buf.get(), rest, left);
+            have = left;
+        }
+        parsers[k] = std::move(parser);
+    });
+
+    // 3. Close the gaps that lines without samples left, renumber the side
+    //    lists of label texts, and find the first and last label.
+    std::size_t at = 0;
+    std::vector<std::string>& odd = out.label.oddLabels();
+    bool haveKey = false, haveOdd = false;
+    std::uint32_t minKey = 0, maxKey = 0;
+    std::string oddMin, oddMax;
+    for (unsigned k = 0; k < workers; ++k) {
+        Parser& p = *parsers[k];
+        const std::size_t n = p.count();
+        std::uint32_t* keys = out.label.codeData();
+        if (at != base[k]) {
+            std::memmove(keys + at, keys + base[k], n * sizeof(std::uint32_t));
+            std::memmove(out.sv.data() + at, out.sv.data() + base[k], n * sizeof(double));
+            std::memmove(out.pv.data() + at, out.pv.data() + base[k], n * sizeof(double));
+            std::memmove(out.mv.data() + at, out.mv.data() + base[k], n * sizeof(double));
+        }
+        if (!p.odd.empty()) {
+            const std::uint32_t shift = static_cast<std::uint32_t>(odd.size());
+            if (shift)
+                for (std::size_t i = at; i < at + n; ++i)
+                    if (keys[i] >= LabelColumn::kOddBase)
+                        keys[i] += shift;
+            for (std::string& s : p.odd)
+                odd.push_back(std::move(s));
+        }
+        if (p.haveKey) {
+            minKey = haveKey ? std::min(minKey, p.minKey) : p.minKey;
+            maxKey = haveKey ? std::max(maxKey, p.maxKey) : p.maxKey;
+            haveKey = true;
+        }
+        if (p.haveOdd) {
+            if (!haveOdd || p.oddMin < oddMin)
+                oddMin = p.oddMin;
+            if (!haveOdd || p.oddMax > oddMax)
+                oddMax = p.oddMax;
+            haveOdd = true;
+        }
+        at += n;
+    }
+    out.label.resizeCodes(at);
+    out.sv.resize(at);
+    out.pv.resize(at);
+    out.mv.resize(at);
+    if (haveKey) {
+        out.first = LabelColumn::codeText(minKey);
+        out.last = LabelColumn::codeText(maxKey);
+    }
+    if (haveOdd) {
+        if (out.first.empty() || oddMin < out.first)
+            out.first = oddMin;
+        if (out.last.empty() || oddMax > out.last)
+            out.last = oddMax;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -226,50 +509,30 @@ double readSampleValue(std::string_view field)
     return storedAsHidden(v) ? kHiddenSample : v;
 }
 
-SampleColumns parseDataLog(std::string_view bytes)
+SampleColumns parseDataLog(std::string_view bytes, unsigned workers)
 {
-    Parser parser(bytes.size());
-    parser.run(bytes.data(), bytes.data() + bytes.size(), true);
-    return parser.finish();
+    Source src;
+    src.bytes = bytes;
+    src.size = bytes.size();
+    return parseSource(src, workers);
 }
 
 SampleColumns readDataLog(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    std::size_t sizeHint = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long s = std::ftell(f);
-        if (s > 0)
-            sizeHint = static_cast<std::size_t>(s);
-        std::fseek(f, 0, SEEK_SET);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
     }
-    Parser parser(sizeHint);
-    // The buffer holds the unfinished line of the block before, then a block.
-    std::size_t cap = kBlockSize * 2;
-    std::unique_ptr<char[]> buf(new char[cap]);
-    std::size_t have = 0;
-    for (;;) {
-        if (cap - have < kBlockSize) {
-            // A line longer than a block: make room for it.
-            std::unique_ptr<char[]> bigger(new char[cap * 2]);
-            std::memcpy(bigger.get(), buf.get(), have);
-            buf = std::move(bigger);
-            cap *= 2;
-        }
-        const std::size_t got = std::fread(buf.get() + have, 1, kBlockSize, f);
-        have += got;
-        const bool final = got == 0;
-        const char* rest = parser.run(buf.get(), buf.get() + have, final);
-        const std::size_t left = static_cast<std::size_t>(buf.get() + have - rest);
-        if (final)
-            break;
-        std::memmove(buf.get(), rest, left);
-        have = left;
-    }
-    std::fclose(f);
-    return parser.finish();
+    Source src;
+    src.fd = fd;
+    src.size = static_cast<std::size_t>(st.st_size);
+    SampleColumns out = parseSource(src, 0);
+    ::close(fd);
+    return out;
 }
 
 }  // namespace zq

@@ -12,7 +12,9 @@
 // Samples stay in file order; first/last are the smallest and the largest
 // label in text order.
 //
-// The reader goes through the file in large blocks and parses the canonical
+// The reader splits a large file into stretches of whole lines that worker
+// threads read side by side (joined before it returns; nothing else runs on
+// them), each going through its stretch in blocks. It parses the canonical
 // line ("YYYY-MM-DD<TAB>HH:MM:SS<TAB>num<TAB>num<TAB>num" with plain decimal
 // numbers) directly, falling back to the general rules above for any other.
 #pragma once
@@ -28,8 +30,10 @@ namespace zq {
 // samples (what was read before a read error is kept).
 SampleColumns readDataLog(const std::string& path);
 
-// The same over bytes in memory.
-SampleColumns parseDataLog(std::string_view bytes);
+// The same over bytes in memory. Large inputs are read by several workers,
+// each over a stretch of whole lines, joined in file order; `workers` 0
+// picks their number by size and cores (tests set it).
+SampleColumns parseDataLog(std::string_view bytes, unsigned workers = 0);
 
 // One value field as the reader stores it (the general rule, hidden values
 // included).

@@ -114,13 +114,13 @@ std::optional<std::int64_t> parseDateTime(std::string_view t)
 
 void LabelColumn::clear()
 {
-    std::vector<std::int64_t>().swap(keys_);
+    std::vector<std::uint32_t>().swap(codes_);
     std::vector<std::string>().swap(odd_);
 }
 
 void LabelColumn::shrink()
 {
-    keys_.shrink_to_fit();
+    codes_.shrink_to_fit();
     odd_.shrink_to_fit();
 }
 
@@ -156,35 +156,81 @@ std::optional<std::int64_t> LabelColumn::keySeconds(std::int64_t key)
     return secondsOf(y, mo, d, h, mi, s);
 }
 
+std::optional<std::uint32_t> LabelColumn::codeOfKey(std::int64_t key)
+{
+    const auto s = keySeconds(key);
+    if (!s || *s < kEpoch1970 || *s - kEpoch1970 >= kOddBase)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*s - kEpoch1970);
+}
+
+std::string LabelColumn::codeText(std::uint32_t code)
+{
+    // Howard Hinnant's civil_from_days.
+    const std::int64_t z = code / 86400 + 719468;
+    const std::int64_t secs = code % 86400;
+    const std::int64_t era = z / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+    const std::int64_t key =
+        ((((y * 100 + m) * 100 + d) * 100 + secs / 3600) * 100 + secs / 60 % 60) * 100 + secs % 60;
+    return keyText(key);
+}
+
 void LabelColumn::push(std::string_view label)
 {
     if (const auto k = keyOf(label)) {
-        keys_.push_back(*k);
-        return;
+        if (const auto code = codeOfKey(*k)) {
+            codes_.push_back(*code);
+            return;
+        }
     }
     odd_.emplace_back(label);
-    keys_.push_back(-static_cast<std::int64_t>(odd_.size()));
+    codes_.push_back(kOddBase + static_cast<std::uint32_t>(odd_.size() - 1));
+}
+
+void LabelColumn::pushKey(std::int64_t key)
+{
+    if (const auto code = codeOfKey(key)) {
+        codes_.push_back(*code);
+        return;
+    }
+    odd_.push_back(keyText(key));
+    codes_.push_back(kOddBase + static_cast<std::uint32_t>(odd_.size() - 1));
+}
+
+std::int64_t LabelColumn::key(std::size_t i) const
+{
+    const std::uint32_t c = codes_[i];
+    if (c >= kOddBase)
+        return -1 - static_cast<std::int64_t>(c - kOddBase);
+    return *keyOf(codeText(c));
 }
 
 std::string LabelColumn::text(std::size_t i) const
 {
-    const std::int64_t k = keys_[i];
-    if (k >= 0)
-        return keyText(k);
-    return odd_[static_cast<std::size_t>(-k - 1)];
+    const std::uint32_t c = codes_[i];
+    if (c < kOddBase)
+        return codeText(c);
+    return odd_[c - kOddBase];
 }
 
 std::optional<std::int64_t> LabelColumn::seconds(std::size_t i) const
 {
-    const std::int64_t k = keys_[i];
-    if (k >= 0)
-        return keySeconds(k);
-    return parseDateTime(odd_[static_cast<std::size_t>(-k - 1)]);
+    const std::uint32_t c = codes_[i];
+    if (c < kOddBase)
+        return kEpoch1970 + c;
+    return parseDateTime(odd_[c - kOddBase]);
 }
 
 std::size_t LabelColumn::memoryBytes() const
 {
-    std::size_t n = keys_.capacity() * sizeof(std::int64_t) + odd_.capacity() * sizeof(std::string);
+    std::size_t n = codes_.capacity() * sizeof(std::uint32_t) + odd_.capacity() * sizeof(std::string);
     for (const std::string& s : odd_)
         n += s.capacity() > 15 ? s.capacity() : 0;
     return n;

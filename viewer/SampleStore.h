@@ -18,24 +18,32 @@ namespace zq {
 inline constexpr double kHiddenSample = 1.0e108;
 
 // Labels ("YYYY-MM-DD HH:MM:SS", the date and the time fields joined by one
-// blank). A label of exactly that shape (digits where the digits go) is kept
-// as the key YYYYMMDDhhmmss, a decimal number whose order is the labels'
-// text order. Any other label text is kept as text in a side list, and its
-// key is negative (-1 - position in that list).
+// blank). A label of exactly that shape that is a real date and time from
+// 1970 on is kept as one 32-bit number, its seconds from 1970-01-01 00:00:00
+// on the calendar (no time zone), whose order is the labels' text order and
+// which gives back the exact text. Any other label text is kept as text in a
+// side list. Keys (key(), keyOf()) are the decimal number YYYYMMDDhhmmss of a
+// canonical label, and negative (-1 - position in the side list) otherwise.
 class LabelColumn {
 public:
-    std::size_t size() const { return keys_.size(); }
-    void reserve(std::size_t n) { keys_.reserve(n); }
+    // Codes from kOddBase on stand for side-list texts (kOddBase + position);
+    // the codes below it are seconds from 1970 (up to the year 2097).
+    static constexpr std::uint32_t kOddBase = 0xF0000000u;
+    // Seconds from 0001-01-01 to 1970-01-01.
+    static constexpr std::int64_t kEpoch1970 = 719162LL * 86400;
+
+    std::size_t size() const { return codes_.size(); }
+    void reserve(std::size_t n) { codes_.reserve(n); }
     void clear();
     void shrink();
 
     // Appends a label given as its text.
     void push(std::string_view label);
     // Appends a label of the canonical shape by its key.
-    void pushKey(std::int64_t key) { keys_.push_back(key); }
+    void pushKey(std::int64_t key);
 
-    std::int64_t key(std::size_t i) const { return keys_[i]; }
-    bool isCanonical(std::size_t i) const { return keys_[i] >= 0; }
+    std::int64_t key(std::size_t i) const;
+    bool isCanonical(std::size_t i) const { return codes_[i] < kOddBase; }
     // The label text.
     std::string text(std::size_t i) const;
     std::string operator[](std::size_t i) const { return text(i); }
@@ -54,9 +62,20 @@ public:
     // Seconds of a key on the calendar; nothing when its fields are no date
     // (month 13, day 0, hour 24, ...).
     static std::optional<std::int64_t> keySeconds(std::int64_t key);
+    // The code of a canonical label's key; nothing when it has none (no
+    // real date, or before 1970 or after 2097).
+    static std::optional<std::uint32_t> codeOfKey(std::int64_t key);
+    // The text of a seconds code.
+    static std::string codeText(std::uint32_t code);
+
+    // For readers that fill the column in place: the codes as an array of
+    // `n` (resize) and the side list of label texts.
+    void resizeCodes(std::size_t n) { codes_.resize(n); }
+    std::uint32_t* codeData() { return codes_.data(); }
+    std::vector<std::string>& oddLabels() { return odd_; }
 
 private:
-    std::vector<std::int64_t> keys_;
+    std::vector<std::uint32_t> codes_;
     std::vector<std::string> odd_;
 };
 

@@ -183,3 +183,67 @@ TEST_F(ReaderTest, FileReadInBlocksMatchesBytes)
     EXPECT_EQ(a.first, b.first);
     EXPECT_EQ(a.last, b.last);
 }
+
+// Split among several workers, the file gives exactly what one reader gives:
+// order, labels kept as text (in each worker's side list), gaps of lines
+// without samples, stretches cut next to CR LF pairs and lone CRs.
+TEST_F(ReaderTest, WorkersJoinInFileOrder)
+{
+    std::string bytes;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 3000; ++i) {
+        char l[96];
+        switch (rng() % 9) {
+        case 0: bytes += "\r\n"; break;
+        case 1: bytes += "header\tline\r\n"; break;
+        case 2: std::snprintf(l, sizeof l, "2024-3-%d\t8:00:%02d\t%d\t1\t2\n", 1 + i % 28, i % 60, i); bytes += l; break;
+        case 3: std::snprintf(l, sizeof l, "1969-12-31\t23:59:%02d\t%d\t1\t2\r", i % 60, i); bytes += l; break;
+        case 4: std::snprintf(l, sizeof l, "2024-02-30\t10:00:00\t%d\t1E+400\t2\r\n", i); bytes += l; break;
+        default:
+            std::snprintf(l, sizeof l, "2024-%02d-%02d\t%02d:%02d:%02d\t%d.5\t-%d\t%d\r\n", 1 + i % 12, 1 + i % 28,
+                          i % 24, i % 60, (i * 7) % 60, i, i, i % 100);
+            bytes += l;
+        }
+    }
+    const SampleColumns one = parseDataLog(bytes, 1);
+    ASSERT_GT(one.size(), 2000u);
+    for (unsigned w : {2u, 3u, 7u, 16u}) {
+        SCOPED_TRACE(w);
+        const SampleColumns many = parseDataLog(bytes, w);
+        ASSERT_EQ(many.size(), one.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            ASSERT_EQ(many.label.text(i), one.label.text(i)) << i;
+            ASSERT_EQ(many.sv[i], one.sv[i]) << i;
+            ASSERT_EQ(many.pv[i], one.pv[i]) << i;
+        }
+        EXPECT_EQ(many.first, one.first);
+        EXPECT_EQ(many.last, one.last);
+    }
+    EXPECT_EQ(one.first, "1969-12-31 23:59:00");
+    EXPECT_EQ(one.last.substr(0, 9), "2024-3-9 ");  // '3' sorts after "2024-0.."
+}
+
+// Labels that look canonical but are no real date, or lie before 1970, keep
+// their exact text; dates on the calendar read back exactly.
+TEST_F(ReaderTest, LabelsKeepTheirText)
+{
+    const SampleColumns c = parseDataLog(
+        "2024-02-30\t10:00:00\t1\t1\t1\r\n"
+        "1969-12-31\t23:59:59\t1\t1\t1\r\n"
+        "2024-02-29\t23:59:59\t1\t1\t1\r\n"
+        "2096-12-31\t23:59:59\t1\t1\t1\r\n"
+        "1970-01-01\t00:00:00\t1\t1\t1\r\n"
+        "2024-03-05\t24:00:00\t1\t1\t1\r\n");
+    const char* want[] = {"2024-02-30 10:00:00", "1969-12-31 23:59:59", "2024-02-29 23:59:59",
+                          "2096-12-31 23:59:59", "1970-01-01 00:00:00", "2024-03-05 24:00:00"};
+    ASSERT_EQ(c.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(c.label.text(i), want[i]);
+    EXPECT_FALSE(c.label.isCanonical(0));
+    EXPECT_TRUE(c.label.isCanonical(2));
+    EXPECT_FALSE(c.label.seconds(0).has_value());
+    EXPECT_EQ(c.label.seconds(2).value() + 1, parseDateTime("2024-03-01 00:00:00").value());
+    EXPECT_EQ(c.label.seconds(4).value(), LabelColumn::kEpoch1970);
+    EXPECT_EQ(c.first, "1969-12-31 23:59:59");
+    EXPECT_EQ(c.last, "2096-12-31 23:59:59");
+}
