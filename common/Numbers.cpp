@@ -213,6 +213,14 @@ std::string formatNumber(double v) {
     return placeDigits(d.negative, roundDigits(d, decimals), decimals);
 }
 
+std::string scaleDecimalText(std::string_view text, int dp) {
+    Decimal d = decimalOf(readNumber(text));
+    if (d.digits.empty()) return "0";
+    d.exp10 += dp;
+    const std::int64_t decimals = d.exp10 < 0 ? -d.exp10 : 0;
+    return placeDigits(d.negative, roundDigits(d, decimals), decimals);
+}
+
 std::string formatFixed(double v, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;

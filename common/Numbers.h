@@ -32,6 +32,11 @@ std::int64_t roundHalfEven(double v);
 // exponent), at most 15 significant digits, no trailing zeros, no "-0".
 // NaN and infinities give "0".
 std::string formatNumber(double v);
+// The leading number of a typed text times 10^dp, as a text that is read back
+// (formatNumber's rules), shifted on the decimal digits so that no binary
+// rounding creeps in and no fraction is dropped: "25.55" at dp 1 is "255.5",
+// "0.575" at dp 2 is "57.5", "abc" is "0".
+std::string scaleDecimalText(std::string_view text, int dp);
 // Fixed notation with exactly `decimals` places ("." separator), half-even on
 // the decimal value (the number's 15-significant-digit text, so 0.575 at 2
 // places gives "0.58" and 0.125 gives "0.12"); decimals is held to 0..15.

@@ -117,6 +117,7 @@ PanelView DecodeMonitorRow(const CellTable& t, int row, const std::string& curre
     v.decPoint = ClampDecPoint(whole(MonCol::DPP));
     const std::int64_t tmu = whole(MonCol::TMU);
     const std::int64_t errsts = whole(MonCol::ERRSTS);
+    v.pvValue = FormatScaled(whole(MonCol::NPV), v.decPoint);
     v.pv = PvFieldText(currentPv, whole(MonCol::NPV), v.decPoint, errsts);
     v.sv = FormatScaled(whole(MonCol::NSV), v.decPoint);
     v.mv = formatFixed(static_cast<double>(whole(MonCol::MVOUT)) / 10.0, 1);

@@ -119,6 +119,7 @@ struct PanelView {
     std::optional<std::string> unit;  // nothing: unit labels keep their text
     int decPoint = 0;                 // DP-P held to 0..3 (gDecPoint)
     std::string pv, sv, mv;
+    std::string pvValue;              // the PV as a number, whatever the error bits
     LampState lamps;
     std::string ptn, seg, runTime, restTime;
     std::optional<int> picture;       // nothing: the picture stays
@@ -128,7 +129,8 @@ struct PanelView {
 // Row of the selected meter: column 0 reads selAddr, column 1 reads "OK".
 // -1 when no row qualifies or selAddr is 0.
 int FindSelectedRow(const CellTable& monitor, int selAddr);
-// Decodes a MonitorTable row; currentPv is the PV field's text now.
+// Decodes a MonitorTable row; currentPv is the PV field's text now. The
+// multi control grid shows its rows from this decoding too.
 PanelView DecodeMonitorRow(const CellTable& monitor, int row, const std::string& currentPv);
 
 // ---- run control ---------------------------------------------------------------------

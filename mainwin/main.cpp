@@ -10,8 +10,13 @@
 #include "QtDialogs.h"
 #include "frmZQ540_Main.h"
 #include "frmZQ540_MainWindowLogic.h"
+#include "frmZQ540_Multi.h"
+#include "frmZQ540_TMon.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
+#include "ParameterSetup.h"
+#include "PatternDialogWiring.h"
+#include "PatternForms.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,8 +35,30 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         zq::frmZQ540_Main window(module, *clock, [] { return zq::makeTtyCommPort(); }, dialogs, settings);
+        // "Parameter Setup" and the engine's parameter-window reports.
+        auto parameterSetup = zq::InstallParameterSetup(window, *clock, dialogs);
+        // Multi-meter windows: a fresh window at each opening, shown modally.
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti, [&] {
+            zq::frmZQ540_Multi w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
+        window.setWindowOpener(zq::MainMenu::mOnlineMulti2, [&] {
+            zq::frmZQ540_TMon w(module, *clock, dialogs, &window);
+            window.ShowModal(w);
+        });
+        // The pattern editor: opened from "Edit Pattern", written by the transfers.
+        zq::PatternForms patterns(module, *clock, dialogs, [&window] { return window.PortOpen(); }, &window);
+        window.engine().setPatternEditorHook(&patterns);
+        window.setWindowOpener(zq::MainMenu::mPrgMakeP, [&] {
+            patterns.ShowPTN([&window](QDialog& d) { return window.ShowModal(d); });
+        });
+        // The segment dialog and the pattern copy and delete dialog.
+        zq::PatternDialogWiring patternDialogs(patterns, module, *clock, dialogs,
+                                               [&window](QDialog& d) { return window.ShowModal(d); });
+        window.setWindowOpener(zq::MainMenu::mPrgManageP, [&] { patternDialogs.ShowCopyDelete(&window); });
         window.show();
         rc = app.exec();
+        window.engine().setPatternEditorHook(nullptr);
     }
     return rc;
 }

@@ -1,14 +1,18 @@
 // zq540-sim: serves simulated meters on a pseudo-terminal.
 //
 //   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
-//             [--fault ADDR:KIND[:PERCENT]]... [--log FILE]
+//             [--fault ADDR:KIND[:PERCENT]]... [--log FILE] [--dump FILE]
 //
 // Prints the terminal's device path as the first line of standard output,
 // names it as COM1 in DIR/CFG/SerialPorts.CFG, and answers requests in real
 // time until SIGINT or SIGTERM. With --log, every complete request frame
 // seen on the line is appended to FILE as one line: the milliseconds since
 // the start, a TAB and the frame from its address to the byte before CR
-// (STX, CR, LF left out; other control bytes as \xHH).
+// (STX, CR, LF left out; other control bytes as \xHH). With --dump, the
+// pattern memory of every meter is written to FILE when the program ends:
+// a line "P addr pattern count" and the 11 header values (800..810), then
+// per segment 1..count a line "S addr pattern segment" and its 21 values
+// (820..840), all as signed decimal numbers separated by blanks.
 #include "MeterSim.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
@@ -37,14 +41,15 @@ void onSignal(int) { gStop = 1; }
 
 const char kUsage[] =
     "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
-    "                 [--fault ADDR:KIND[:PERCENT]]... [--log FILE]\n"
+    "                 [--fault ADDR:KIND[:PERCENT]]... [--log FILE] [--dump FILE]\n"
     "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
     "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
     "  --sum          frames carry the two-digit sum\n"
     "  --reg          sets a register of a meter before serving (VALUE -32768..65535)\n"
     "  --fault        KIND silent, ng, badsum, split, delay or garbage;\n"
     "                 PERCENT 1..100 of the requests (default 100)\n"
-    "  --log FILE     appends every request frame received to FILE, one a line\n";
+    "  --log FILE     appends every request frame received to FILE, one a line\n"
+    "  --dump FILE    writes every meter's pattern memory to FILE at the end\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "zq540-sim: %s\n%s", why.c_str(), kUsage);
@@ -119,6 +124,28 @@ bool writePortMap(const std::string& home, const std::string& device, std::strin
     return zq::writeLinesAtomic(path, lines, error);
 }
 
+// The pattern memory of every meter as text (see the head of this file).
+bool dumpPatterns(const zq::MeterSim& sim, const std::string& path) {
+    std::string text;
+    for (int a : sim.addresses()) {
+        for (int p = 1; p <= zq::kSimPatterns; ++p) {
+            const zq::SimPattern pt = sim.pattern(a, p);
+            text += "P " + std::to_string(a) + " " + std::to_string(p) + " " + std::to_string(pt.segCount);
+            for (auto v : pt.header) text += " " + std::to_string(v);
+            text += "\n";
+            for (int s = 1; s <= pt.segCount && s <= zq::kSimMaxSegments; ++s) {
+                text += "S " + std::to_string(a) + " " + std::to_string(p) + " " + std::to_string(s);
+                for (auto v : pt.segments[static_cast<std::size_t>(s - 1)]) text += " " + std::to_string(v);
+                text += "\n";
+            }
+        }
+    }
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +155,7 @@ int main(int argc, char** argv) {
     std::vector<RegSetting> regs;
     std::vector<FaultSetting> faults;
     std::string logPath;
+    std::string dumpPath;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -178,6 +206,9 @@ int main(int argc, char** argv) {
         } else if (a == "--log") {
             if (!value(&v) || v.empty()) return usage("--log needs a file");
             logPath = std::string(v);
+        } else if (a == "--dump") {
+            if (!value(&v) || v.empty()) return usage("--dump needs a file");
+            dumpPath = std::string(v);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -303,6 +334,10 @@ int main(int argc, char** argv) {
         }
     }
     if (logFile) std::fclose(logFile);
+    if (!dumpPath.empty() && !dumpPatterns(sim, dumpPath)) {
+        std::fprintf(stderr, "zq540-sim: cannot write %s: %s\n", dumpPath.c_str(), std::strerror(errno));
+        return 1;
+    }
     close(keep);
     close(master);
     return 0;

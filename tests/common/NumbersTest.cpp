@@ -217,3 +217,33 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"1e-999999999999", 2, 0}, ScaleCase{"0e999999999", 2, 0}));
 
 }  // namespace
+
+namespace {
+
+struct ScaleTextCase {
+    const char* text;
+    int dp;
+    const char* scaled;
+};
+
+void PrintTo(const ScaleTextCase& c, std::ostream* os) { *os << '"' << c.text << "\" dp " << c.dp; }
+
+class ScaleDecimalText : public testing::TestWithParam<ScaleTextCase> {};
+
+// Stored values keep their fraction; the shift happens on the decimal digits.
+TEST_P(ScaleDecimalText, ShiftsTheDecimalPoint) {
+    const auto& c = GetParam();
+    EXPECT_EQ(zq::scaleDecimalText(c.text, c.dp), c.scaled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaleDecimalText,
+    testing::Values(ScaleTextCase{"25.55", 1, "255.5"}, ScaleTextCase{"0.575", 2, "57.5"},
+                    ScaleTextCase{"25.5", 1, "255"}, ScaleTextCase{"25.5", 0, "25.5"},
+                    ScaleTextCase{"12.34", 1, "123.4"}, ScaleTextCase{"-1.5", 1, "-15"},
+                    ScaleTextCase{"0.001", 2, "0.1"}, ScaleTextCase{"2", 3, "2000"},
+                    ScaleTextCase{"", 2, "0"}, ScaleTextCase{"abc", 1, "0"},
+                    ScaleTextCase{"-0", 1, "0"}, ScaleTextCase{"1.1", 1, "11"},
+                    ScaleTextCase{"1e3", 1, "10000"}));
+
+}  // namespace

@@ -5,7 +5,8 @@
 # failure shows; from its start when log_head is set) and a function
 # show_extra (more to show on failure).
 
-# Runs the calling script again under Xvfb unless it already is; exits 77
+# Runs the calling script again under Xvfb (screen $e2e_screen, default
+# 1280x900) unless it already is; exits 77
 # (skipped) when a tool is missing.
 e2e_under_xvfb() {
     local tool
@@ -14,7 +15,7 @@ e2e_under_xvfb() {
             command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)"; exit 77; }
         done
         export ZQ_E2E_IN_XVFB=1
-        exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+        exec xvfb-run -a -s "-screen 0 ${e2e_screen:-1280x900}x24" "$0" "$@"
     fi
 }
 

@@ -1,0 +1,132 @@
+// The multi control grid's logic and that of its two dialogs, as pure
+// functions: what a MonitorTable row shows in sprdMon (decoded by the
+// single-meter panel's DecodeMonitorRow, so both show a row alike), which
+// register a button cell writes, and the write lists of the start-pattern
+// and target-SV dialogs with their refusals.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CellTable.h"
+#include "PanelLogic.h"
+#include "mdlZQ540.h"
+
+namespace zq {
+
+// Columns of sprdMon.
+namespace MultiCol {
+constexpr int Addr = 0;
+constexpr int Comm = 1;
+constexpr int PV = 2;
+constexpr int SV = 3;
+constexpr int MV = 4;
+constexpr int RunHold = 5;  // button cells 5..9
+constexpr int RST = 6;
+constexpr int FIX = 7;
+constexpr int STEP = 8;
+constexpr int AutoMan = 9;
+constexpr int LampPRG = 10;  // run-state lamps 10..15: PRG RST FIX HLD AT MAN
+constexpr int LampRST = 11;
+constexpr int LampFIX = 12;
+constexpr int LampHLD = 13;
+constexpr int LampAT = 14;
+constexpr int LampMAN = 15;
+constexpr int PTN = 16;
+constexpr int SEG = 17;
+constexpr int RunTime = 18;
+constexpr int RestTime = 19;
+constexpr int SVNO = 20;
+constexpr int TSV = 21;
+constexpr int ALM1 = 22;  // 22..25
+constexpr int DI1 = 26;   // 26..32
+constexpr int UO1 = 33;   // 33..42
+constexpr int Last = 42;
+}  // namespace MultiCol
+
+constexpr Color kLampLit = 0x000000FF;   // RGB 255,0,0
+constexpr Color kCommGreen = 0x0000FF00; // RGB 0,255,0
+
+// NOW lamp bit of each run-state lamp column 10..15.
+extern const std::array<int, 6> kMultiRunLampBits;
+
+// One header cell: column, header row (-1000 upper, -999 lower), text.
+struct MultiHeaderCell {
+    int col, row;
+    const char* text;
+};
+// A header merge: column, header row, columns, rows.
+struct MultiHeaderSpan {
+    int col, row, cols, rows;
+};
+const std::vector<MultiHeaderCell>& MultiHeaderCells();
+const std::vector<MultiHeaderSpan>& MultiHeaderSpans();
+// Hints of the whole columns 16, 20 and 21.
+const std::vector<std::pair<int, const char*>>& MultiColumnHints();
+
+// Everything one refresh pass shows of a row.
+struct MultiRowView {
+    std::string addr, comm;
+    bool commOk = false;  // the poll status reads exactly "OK"
+    std::string pv, sv, mv;
+    std::array<bool, 6> runLamps{};  // columns 10..15
+    std::string ptn, seg, runTime, restTime, svno, tsv;
+    std::array<bool, 4> alm{};
+    std::array<bool, 7> di{};
+    std::array<bool, 10> uo{};
+};
+MultiRowView DecodeMultiRow(const CellTable& monitor, int row);
+
+// The lamps a button cell judges by, read back from the grid's lamp cells as
+// the last refresh pass left them (lit = the lamp colour).
+LampState LampsFromGrid(const CellTable& grid, int row);
+// The entry a button cell of column 5..9 writes; nothing for other columns.
+std::optional<WriteEntry> MultiButtonWrite(int col, const LampState& lamps);
+
+// Write list 1 := the entries; gPendingMeter := meterIndex; gReqCode := code.
+void QueueMeterWrite(mdlZQ540& m, const std::vector<WriteEntry>& entries, int meterIndex,
+                     LinkRequest code);
+
+// A row of MonitorTable that a monitor reply has filled (every register
+// column holds a value). Opening the port empties them, so a meter that has
+// not answered a poll since has none.
+bool RowPolled(const CellTable& monitor, int row);
+// The meter index of a dialog's lblRow text (row - 1); -1 when the text names
+// no row of the table.
+int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor);
+
+// ---- start-pattern dialog ------------------------------------------------------------
+
+// The message of a dialog whose meter has not been polled.
+extern const char* const kNotPolledMessage;
+
+struct PtnDialogCommit {
+    std::string boxText;             // the box after its input check (1..30)
+    std::optional<WriteEntry> write; // register 100
+};
+PtnDialogCommit CommitStartPattern(const std::string& boxText);
+
+// ---- target-SV dialog -----------------------------------------------------------------
+
+struct SvDialogView {
+    std::string svno;
+    std::array<std::string, 4> sv;
+    std::string unit;  // "°C" or "°F"
+};
+SvDialogView LoadSvDialog(const CellTable& monitor, int row);
+
+// The message of a refused set value.
+extern const char* const kInputSvMessage;
+
+struct SvDialogCommit {
+    std::string svnoText;            // the SV number box after its input check (1..4)
+    std::vector<WriteEntry> list;    // 300..304 when nothing is refused
+    int refusedBox = -1;             // 0..3: that set value lies outside 16 bits
+};
+SvDialogCommit CommitTargetSvs(const std::string& svnoText, const std::array<std::string, 4>& boxes,
+                               const std::string& dpText);
+
+}  // namespace zq

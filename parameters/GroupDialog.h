@@ -1,0 +1,104 @@
+// The frame every parameter group dialog stands on. A dialog is a GroupSpec
+// (fields, items, encodings, write order, request code) plus, where it needs
+// them, a few hooks of its own (enable rules, extra steps). The frame builds
+// the fields from the spec, fills the drop-down items, loads the fields from
+// the parameter map's display texts, and at OK builds the write lists (a value
+// outside -32768..32767 is refused, naming the field, and nothing is queued),
+// reports the start on the parameter window, queues the request and closes.
+// Cancel closes without writing.
+//
+// Opening one: OpenGroupDialog<D>(forms, parent) creates D, runs its
+// Form_Load and shows it modally through forms.RunModal.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QDialog>
+
+#include "GroupDialogLogic.h"
+#include "ParameterForms.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zq {
+
+class ParameterForms;
+
+class GroupDialog : public QDialog {
+    Q_OBJECT
+public:
+    GroupDialog(ParameterForms& forms, const GroupSpec& spec, QWidget* parent = nullptr);
+    ~GroupDialog() override;
+
+    const GroupSpec& spec() const { return spec_; }
+    ParameterForms& forms() { return forms_; }
+
+    // Form_Load: fill the drop-down items (done when the fields are built),
+    // BeforeLoad (enable rules), LoadFromMap, AfterLoad.
+    void Form_Load();
+    // Each field takes the display text of its register from the map, verbatim.
+    virtual void LoadFromMap();
+    // The write; refused with a message naming the field when a value is out of range.
+    virtual void btnOK_Click();
+    void btnCancel_Click();
+
+    // ---- the fields, by control name ("cmbLEVEL", "txtSV(0)", "lblUnitSV(0)") ----
+    QWidget* control(const std::string& name) const;
+    QComboBox* combo(const std::string& name) const;
+    QLineEdit* textBox(const std::string& name) const;
+    QLabel* label(const std::string& name) const;
+    QString fieldText(const std::string& name) const;
+    void setFieldText(const std::string& name, const QString& text);
+
+    // What the fields hold now, with what they were loaded with.
+    FieldValues CollectValues() const;
+    // The DP the loaded display texts were decoded with (used for scaling).
+    int loadedDP() const { return loadedDP_; }
+    // The write lists OK would queue (or the refusal).
+    std::variant<WriteLists, EncodeError> PendingWrite() const;
+
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    virtual void BeforeLoad() {}
+    virtual void AfterLoad() {}
+    // Last word before the write; false keeps the dialog open, nothing queued.
+    virtual bool BeforeWrite(const WriteLists&) { return true; }
+    // The field grid (caption, mnemonic, control, unit per row) and the
+    // dialog's main layout, for dialogs that add widgets of their own.
+    QGridLayout* fieldGrid() const { return grid_; }
+    QVBoxLayout* mainLayout() const { return main_; }
+    // Loads one field from the map (and its unit label).
+    void loadField(const FieldSpec& f);
+
+private:
+    void buildFields();
+
+    ParameterForms& forms_;
+    const GroupSpec& spec_;
+    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, FieldValue> loaded_;
+    int loadedDP_ = 0;
+    QGridLayout* grid_ = nullptr;
+    QVBoxLayout* main_ = nullptr;
+};
+
+// Creates a dialog of type D (constructed from forms and parent), runs its
+// Form_Load and shows it modally; returns the modal result.
+template <class D>
+int OpenGroupDialog(ParameterForms& forms, QWidget* parent);
+
+template <class D>
+int OpenGroupDialog(ParameterForms& forms, QWidget* parent) {
+    D dlg(forms, parent);
+    dlg.Form_Load();
+    return forms.RunModal(dlg);
+}
+}  // namespace zq

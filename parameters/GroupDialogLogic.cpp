@@ -1,0 +1,109 @@
+#include "GroupDialogLogic.h"
+
+#include <cmath>
+
+#include "Numbers.h"
+
+namespace zq {
+
+namespace {
+
+constexpr std::int64_t kRawMin = -32768;
+constexpr std::int64_t kRawMax = 32767;
+
+int itemCode(const FieldSpec& f, const std::string& text) {
+    for (std::size_t i = 0; i < f.items.size(); ++i)
+        if (f.items[i] == text) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+const FieldSpec* GroupSpec::field(int reg) const {
+    for (const auto& f : fields)
+        if (f.reg == reg && f.encoding != Encoding::None) return &f;
+    return nullptr;
+}
+
+const FieldSpec* GroupSpec::fieldByControl(const std::string& control) const {
+    for (const auto& f : fields)
+        if (f.control == control) return &f;
+    return nullptr;
+}
+
+std::optional<std::int64_t> ScaleText(const std::string& text, int power, Rounding rounding) {
+    const double x = readNumber(text);
+    double p = power >= 0 ? x * std::pow(10.0, power) : x / std::pow(10.0, -power);
+    if (!std::isfinite(p)) return std::nullopt;
+    // Far outside any register value: no need to build its digits.
+    if (std::fabs(p) > 1e15) return p > 0 ? std::int64_t{1} << 62 : -(std::int64_t{1} << 62);
+    if (rounding == Rounding::ViaText) p = readNumber(formatNumber(p));
+    return roundHalfEven(p);
+}
+
+std::string OutOfRangeMessage(const FieldSpec& f) {
+    std::string name = f.caption;
+    if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
+    return name + ": value out of range.";
+}
+
+std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const FieldValue& v, int dp,
+                                                   Rounding rounding) {
+    std::optional<std::int64_t> raw;
+    switch (f.encoding) {
+    case Encoding::None:
+        return 0;
+    case Encoding::Code: {
+        const int code = itemCode(f, v.text);
+        if (code >= 0) {
+            raw = code;
+        } else if (v.text == v.loadedText) {
+            // A text the list does not know, left as it was loaded: the value
+            // the meter holds goes back unchanged.
+            raw = roundHalfEven(readNumber(v.loadedRaw));
+        } else {
+            raw = f.miss.value;
+        }
+        break;
+    }
+    case Encoding::Integer:
+        raw = ScaleText(v.text, 0, rounding);
+        break;
+    case Encoding::ScaledDP:
+        raw = ScaleText(v.text, dp, rounding);
+        break;
+    case Encoding::Tenths:
+        raw = ScaleText(v.text, 1, rounding);
+        break;
+    }
+    if (!raw || *raw < kRawMin || *raw > kRawMax) return EncodeError{f.control, OutOfRangeMessage(f)};
+    return static_cast<std::int32_t>(*raw);
+}
+
+std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, const FieldValues& values,
+                                                     int dp) {
+    WriteLists out;
+    out.request = spec.request;
+    auto valueOf = [&](const FieldSpec& f) -> FieldValue {
+        for (const auto& [control, v] : values)
+            if (control == f.control) return v;
+        return {};
+    };
+    auto fill = [&](const std::vector<int>& order, std::vector<std::int32_t>& regs,
+                    std::vector<std::int32_t>& vals) -> std::optional<EncodeError> {
+        for (int reg : order) {
+            const FieldSpec* f = spec.field(reg);
+            if (!f) continue;  // a spec error; the spec tests catch it
+            auto r = EncodeField(*f, valueOf(*f), dp, spec.rounding);
+            if (auto* e = std::get_if<EncodeError>(&r)) return *e;
+            regs.push_back(reg);
+            vals.push_back(std::get<std::int32_t>(r));
+        }
+        return std::nullopt;
+    };
+    if (auto e = fill(spec.writeOrder2, out.regs2, out.values2)) return *e;
+    if (auto e = fill(spec.writeOrder, out.regs, out.values)) return *e;
+    return out;
+}
+
+}  // namespace zq

@@ -1,0 +1,118 @@
+// What a parameter group dialog is made of, as data: its fields (register,
+// caption, kind, items, encoding), its write order and its request code; and
+// the pure steps every dialog shares: turning a field's text into a raw
+// register value and building the write lists. No widgets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ParamRegisters.h"
+
+namespace zq {
+
+enum class FieldKind {
+    DropDown,  // editable drop-down box (QComboBox), items in code order
+    TextBox,   // one-line text box
+    Label,     // caption only; never written
+};
+
+enum class Encoding {
+    None,     // not written (labels)
+    Code,     // position of the item equal to the text
+    Integer,  // the number of the text, rounded
+    ScaledDP, // the number of the text x 10^DP, rounded
+    Tenths,   // the number of the text x 10, rounded
+};
+
+enum class Rounding {
+    Direct,   // round the product as it is
+    ViaText,  // first reduce the product to 15 significant digits
+};
+
+// What a coded box gives for a text that equals no item (and that is not the
+// unchanged text it was loaded with, which writes back its loaded raw value).
+struct CodeMissValue {
+    int value = 0;
+};
+
+struct FieldSpec {
+    int reg = -1;                 // register written (and, by default, loaded)
+    std::string control;          // "cmbLEVEL", "txtSV(0)", "lblUnitSV(0)"
+    std::string caption;          // "Level PID"
+    std::string mnemonic;         // "LEVEL"
+    FieldKind kind = FieldKind::DropDown;
+    Encoding encoding = Encoding::Code;
+    std::vector<std::string> items;  // drop-down items in code order
+    CodeMissValue miss;              // a text that equals no item
+    // Register whose display text the field loads; -1: `reg`. A label that
+    // shows another register's text (a unit) names it here.
+    int loadReg = -1;
+    // A fixed caption for a label that loads nothing ("°C").
+    std::string fixedText;
+    // Unit label beside the field: the display text of this register
+    // (-1: none), or the fixed unit text when `unitText` is set.
+    int unitReg = -1;
+    std::string unitText;
+    std::string unitControl;  // "lblUnitSV(0)"
+
+    int loadRegister() const { return loadReg >= 0 ? loadReg : reg; }
+};
+
+struct GroupSpec {
+    GroupWindow window = GroupWindow::GControl;
+    std::string className;  // "frmZQ540_GControl"
+    std::string caption;    // "Control Group"
+    std::vector<FieldSpec> fields;  // in the order they stand on the dialog
+    // Registers of write list 1 in write order (each names a field's reg).
+    std::vector<int> writeOrder;
+    // Registers of write list 2 (PID dialog); written first.
+    std::vector<int> writeOrder2;
+    int request = 101;  // ReqWriteParams; 102 (ReqWritePID) with list 2
+    Rounding rounding = Rounding::Direct;
+
+    const FieldSpec* field(int reg) const;
+    const FieldSpec* fieldByControl(const std::string& control) const;
+};
+
+// One field as the dialog holds it at OK.
+struct FieldValue {
+    std::string text;        // what the field shows now
+    std::string loadedText;  // what LoadFromMap put into it
+    std::string loadedRaw;   // the raw register text that display was decoded from
+};
+
+struct EncodeError {
+    std::string control;
+    std::string message;  // short, names the field
+};
+
+// Raw value of one field, or an error when it falls outside -32768..32767.
+std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const FieldValue& v, int dp,
+                                                   Rounding rounding);
+
+// The number of a text x 10^power, made whole as `rounding` says; nothing
+// when it is not finite. Power may be negative.
+std::optional<std::int64_t> ScaleText(const std::string& text, int power, Rounding rounding);
+
+struct WriteLists {
+    std::vector<std::int32_t> regs, values;    // list 1
+    std::vector<std::int32_t> regs2, values2;  // list 2 (PID)
+    int request = 101;
+};
+
+// Builds the write lists from the field values (keyed by control name) in
+// the spec's write orders. The first field out of range is the error; then
+// nothing is to be written.
+using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
+std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, const FieldValues& values,
+                                                     int dp);
+
+// Text of the out-of-range refusal for a field.
+std::string OutOfRangeMessage(const FieldSpec& f);
+
+}  // namespace zq

@@ -1,0 +1,90 @@
+#include "ParameterForms.h"
+
+#include <QDialog>
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "Fillmeter.h"
+#include "frmZQ540_Parameter.h"
+#include "mdlZQ540.h"
+
+namespace zq {
+
+ParameterForms::ParameterForms(mdlZQ540& m, Clock& clock, Dialogs& dialogs)
+    : m_(m), clock_(clock), dialogs_(dialogs) {
+    InstallGroupWindows(*this);
+}
+
+ParameterForms::~ParameterForms() {
+    if (onDestroy_) onDestroy_();
+    param_.reset();
+}
+
+frmZQ540_Parameter& ParameterForms::Parameter() {
+    if (!param_) {
+        // The instance is in place before its opening steps run, so that
+        // whatever they touch (the input dialog's reload) finds this one.
+        param_ = std::make_unique<frmZQ540_Parameter>(*this, owner_);
+        // Should its owner go first, the owner deletes it; forget it then.
+        QObject::connect(param_.get(), &QObject::destroyed, [this, w = param_.get()] {
+            if (param_.get() == w) (void)param_.release();
+        });
+        param_->Form_Load();
+    }
+    return *param_;
+}
+
+void ParameterForms::ShowParameter() {
+    frmZQ540_Parameter& w = Parameter();
+    RunModal(w);
+    // Closing destroys the window; a read still running creates it again,
+    // hidden, at its next progress report.
+    if (param_.get() == &w) param_.reset();
+}
+
+void ParameterForms::setGroupOpener(GroupWindow w, GroupOpener open) { openers_[w] = std::move(open); }
+
+void ParameterForms::OpenGroup(GroupWindow w, QWidget* parent, const GroupOpenArgs& args) {
+    auto it = openers_.find(w);
+    if (it == openers_.end() || !it->second) return;
+    // A copy: the opener may replace itself.
+    GroupOpener open = it->second;
+    open(parent, args);
+}
+
+int ParameterForms::RunModal(QDialog& dialog) {
+    if (modal_) return modal_(dialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec();
+}
+
+void ParameterForms::notifyRefreshed() {
+    for (const auto& l : refreshListeners_)
+        if (l) l();
+}
+
+void ParameterForms::StartWrite(const WriteLists& lists) {
+    frmZQ540_Parameter& w = Parameter();
+    w.Fillmeter1->setValue(0);
+    w.Fillmeter1->setText(QString::number(w.Fillmeter1->Value()) + QStringLiteral("%"));
+    w.SetMessage(QString::fromUtf8(kMsgReceiving));
+    if (!lists.regs2.empty() || lists.request == ReqWritePID) {
+        m_.gWrCount2 = static_cast<std::int32_t>(lists.regs2.size());
+        m_.gWrRegs2 = lists.regs2;
+        m_.gWrValues2 = lists.values2;
+    }
+    m_.gWrCount = static_cast<std::int32_t>(lists.regs.size());
+    m_.gWrRegs = lists.regs;
+    m_.gWrValues = lists.values;
+    m_.gReqCode = lists.request;
+}
+
+void ParameterForms::SetProgress(const std::string& text, int value) {
+    Parameter().SetProgress(QString::fromStdString(text), value);
+}
+
+void ParameterForms::SetMessage(const std::string& text) { Parameter().SetMessage(QString::fromStdString(text)); }
+
+void ParameterForms::EnableRefresh() { Parameter().tmrRefresh().setEnabled(true); }
+
+}  // namespace zq

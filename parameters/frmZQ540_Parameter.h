@@ -1,0 +1,87 @@
+// The parameter map window ("Parameter Setup"): all parameter registers of
+// the selected meter decoded in one grid (sprdMap over ParamDisplayTable),
+// the progress of the group read (Fillmeter1), a blinking message line
+// (lblMsg), and the click dispatch that opens the group dialogs.
+//
+// Reach it through ParameterForms::Parameter(), never by constructing it: the
+// instance there is the one the link engine and the dialogs write into.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "CellTable.h"
+#include "Clock.h"
+#include "ParamRegisters.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zq {
+
+class Fillmeter;
+class GridView;
+class ParameterForms;
+
+class frmZQ540_Parameter : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kCaption = "Parameter Setup";
+    static constexpr Color kBlinkBlue = 0xFF0000;   // RGB 0,0,255 as 0x00BBGGRR
+    static constexpr Color kBlinkGreen = 0x00FF00;  // RGB 0,255,0
+
+    frmZQ540_Parameter(ParameterForms& forms, QWidget* parent = nullptr);
+    ~frmZQ540_Parameter() override;
+
+    // The opening steps: meter label, display refresh, header merges,
+    // progress 0 "0%", "Parameter receiving...(from ZQ540)", request 21.
+    void Form_Load();
+    // Decodes RawParamTable into ParamDisplayTable, then tells the refresh
+    // listeners (the input dialog's reload timer).
+    void RefreshDisplay();
+    void tmrRefresh_Timer();
+    void tmrToggleColor_Timer();
+    void sprdMap_Click(int col, int row);
+    void btnClose_Click();
+
+    // ---- hooks -----------------------------------------------------------------------
+    void SetProgress(const QString& text, int value);  // Fillmeter1.Text, then .Value
+    void SetMessage(const QString& text);              // lblMsg caption
+    QString Message() const;
+    Timer& tmrRefresh() { return *tmrRefresh_; }
+    Timer& tmrToggleColor() { return *tmrToggleColor_; }
+    Color MessageColor() const { return msgColor_; }
+
+    // The DP and the raw text the display was last decoded with.
+    int DecodedDP() const { return decodedDP_; }
+    std::string DecodedRaw(int reg) const;
+    // Display text of a register's value cell.
+    std::string DisplayText(int reg) const;
+    // Whether Form_Load has made the 15 header merges.
+    bool HeaderMergesMade() const { return mergesMade_; }
+
+    CellTable ParamDisplayTable{"sprdMap", kMapCols, kMapRows};
+    GridView* sprdMap = nullptr;
+    QLabel* lblMsg = nullptr;
+    Fillmeter* Fillmeter1 = nullptr;
+    QLabel* lblMeterCaption = nullptr;
+    QLabel* lblMC_No = nullptr;
+    QPushButton* btnClose = nullptr;
+
+private:
+    void paintMessage();
+    void runInit(ClickKind which);
+
+    ParameterForms& forms_;
+    std::unique_ptr<Timer> tmrRefresh_;
+    std::unique_ptr<Timer> tmrToggleColor_;
+    Color msgColor_ = kBlinkBlue;
+    int decodedDP_ = 0;
+    std::vector<std::string> decodedRaw_;
+    bool mergesMade_ = false;
+};
+
+}  // namespace zq

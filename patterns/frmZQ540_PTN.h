@@ -1,0 +1,229 @@
+// The pattern editor (caption "Edit Pattern"): the 30 program patterns of the
+// selected meter, one shown at a time, edited in the meter's units. The
+// patterns live in the store (PatternTable and SegmentTable of the module);
+// every field writes its store cell when the user commits it, and everything
+// shown is read back from the store (LoadPatternToForm). The segment grid
+// sprdSEG shows the pattern's segments through its own table
+// (SegmentDisplayTable), Chart1 shows the profile, Fillmeter1 and lblMsg the
+// transfers that Upload and Download hand to the link engine.
+//
+// Creation runs the opening steps (Form_Load): lists, port test, defaults
+// into the store, graph set-up. Closing (done(), whatever closes the dialog)
+// runs the closing steps: the store back to its new-pattern state, then the
+// line scan request. The single instance and the hidden creation are the
+// business of PatternForms.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "CellTable.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+
+namespace zq {
+
+class Chart;
+class Clock;
+class Dialogs;
+class Fillmeter;
+class GridView;
+class Timer;
+class mdlZQ540;
+
+// A typed text box of the editor. The user's Enter, or leaving the box,
+// runs the input check and then, when the text differs from the last one
+// taken, the commit. Text the program sets (setProgramText) is taken as it
+// stands and never counts as a commit.
+class PtnTextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    void setProgramText(const QString& text);
+
+signals:
+    void inputCheck();
+    void commit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void finish();
+    QString taken_;
+};
+
+class frmZQ540_PTN : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTimerMs = 50;
+    inline static const char* const kCaption = "Edit Pattern";
+    inline static const char* const kMsgReceiving = "Pattern Data receiving...(from ZQ540)";
+    inline static const char* const kMsgSending = "Pattern Data sending...(to ZQ540)";
+    inline static const char* const kMsgReceiveComplete = "Pattern Data receive complete.";
+    inline static const char* const kMsgSendComplete = "Pattern Data send complete.";
+    // Transfer refusals (a transfer that could not start is never waited for).
+    inline static const char* const kMsgPortClosed = "Port not open: nothing sent.";
+    inline static const char* const kMsgNoMeter = "No meter selected: nothing sent.";
+    inline static const char* const kMsgUploadPending = "Upload not complete: Download refused.";
+    // Pattern files.
+    inline static const char* const kPatternFileFilter = "ZQ540 Pattern Data(*.ZQP)|*.ZQP";
+    inline static const char* const kMsgFileOpenFail = "File Open fail.";
+    inline static const char* const kMsgFileSaveFail = "File Save fail.";
+
+    // Opens the segment dialog for segment n (1 .. count + 1) of the pattern
+    // shown; the dialog re-arms tmrRefresh2 after changing the store.
+    using SegmentDialogOpener = std::function<void(frmZQ540_PTN& editor, int segment)>;
+    // Shows the pattern copy and delete dialog modally.
+    using CopyDeleteOpener = std::function<void(frmZQ540_PTN& editor)>;
+
+    // Runs the opening steps. `portOpen` answers whether the serial port is
+    // open (the port test of the opening steps and of every transfer click).
+    frmZQ540_PTN(mdlZQ540& m, Clock& clock, Dialogs& dialogs, std::function<bool()> portOpen,
+                 QWidget* parent = nullptr);
+    ~frmZQ540_PTN() override;
+
+    void setSegmentDialogOpener(SegmentDialogOpener open) { openSegment_ = std::move(open); }
+    void setCopyDeleteOpener(CopyDeleteOpener open) { openCopyDelete_ = std::move(open); }
+    // Whether the closing steps ran (the dialog was closed).
+    bool unloaded() const { return unloaded_; }
+
+    // ---- window routines ------------------------------------------------------------
+    void Form_Load();
+    void Form_Unload();
+    void btnClose_Click();
+    void btnNew_Click();
+    void btnPTN_M_Click();
+    void btnUpload_Click();
+    void btnDownload_Click();
+    // Pattern files: Open, Save, Save As on the pair .ZQP / .ZQS.
+    void btnOpen_Click();
+    void btnSave_Click();
+    void btnSaveAs_Click();
+    void ClearPatternTables();
+    void SetPatternDefaults();
+    void txtPTN_InputCheck();
+    void txtPTN_Commit();
+    void LoadPatternToForm();
+
+    // ---- fields ---------------------------------------------------------------------
+    void txtWZ_Commit();
+    void txtWTM_InputCheck(int index);
+    void txtWTM_Commit();
+    void txtREPEAT_InputCheck();
+    void txtREPEAT_Commit();
+    void txtSTSV_Commit();
+    void txtENDSEG_InputCheck();
+    void txtENDSEG_Commit();
+    void txtENDTM_Validate(int index);
+    void txtENDTM_Commit();
+    void txtLINKPT_InputCheck();
+    void txtLINKPT_Commit();
+    void cmbTSMD_Click();
+    void cmbSTMD_Click();
+    void cmbENDMD_Click();
+
+    // ---- segment grid -----------------------------------------------------------------
+    void sprdSEG_Click(int col, int row);
+    // (x, y) in sprdSEG's coordinates, where the menu pops up.
+    void sprdSEG_RightClick(int col, int row, int x, int y);
+    void mEditDel_Click();
+    int clickedSegment() const { return clickedSegment_; }
+
+    // ---- graph ------------------------------------------------------------------------
+    void InitPatternChart();
+    void DrawPatternChart();
+    void chb3D_Click();
+
+    // ---- timers -----------------------------------------------------------------------
+    Timer& tmrRefresh() { return *tmrRefresh_; }
+    Timer& tmrRefresh2() { return *tmrRefresh2_; }
+    Timer& tmrDispGraph() { return *tmrDispGraph_; }
+    void tmrRefresh_Timer();
+    void tmrRefresh2_Timer();
+    void tmrDispGraph_Timer();
+
+    // The pattern number shown (value of txtPTN, held to 1..30 for the store).
+    int PatternShown() const;
+    // An upload was started and has not ended yet (the store is half-filled).
+    bool uploadPending() const { return uploadPending_; }
+
+    // The display table behind sprdSEG (column = segment, rows 1..19).
+    CellTable SegmentDisplayTable{"SegmentDisplayTable", 99, 19};
+
+    // ---- controls ---------------------------------------------------------------------
+    PtnTextBox* txtPTN = nullptr;
+    PtnTextBox* txtWZ = nullptr;
+    std::array<PtnTextBox*, 2> txtWTM{};
+    PtnTextBox* txtREPEAT = nullptr;
+    QComboBox* cmbTSMD = nullptr;
+    PtnTextBox* txtSTSV = nullptr;
+    QComboBox* cmbSTMD = nullptr;
+    PtnTextBox* txtENDSEG = nullptr;
+    QComboBox* cmbENDMD = nullptr;
+    std::array<PtnTextBox*, 2> txtENDTM{};
+    PtnTextBox* txtLINKPT = nullptr;
+    std::array<QLabel*, 2> lblTMU{};
+    std::array<QLabel*, 2> lblENDTMU{};
+    QLabel* lblMaxSEG = nullptr;
+    QLabel* lblDP = nullptr;
+    GridView* sprdSEG = nullptr;
+    QMenu* mEdit = nullptr;
+    QAction* mEditDel = nullptr;
+    Chart* Chart1 = nullptr;
+    QCheckBox* chb3D = nullptr;
+    QPushButton* btnUpload = nullptr;
+    QPushButton* btnDownload = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnSaveAs = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QPushButton* btnNew = nullptr;
+    QPushButton* btnPTN_M = nullptr;
+    QPushButton* btnClose = nullptr;
+    QLabel* lblFName = nullptr;
+    QLabel* lblMsg = nullptr;
+    Fillmeter* Fillmeter1 = nullptr;
+
+    mdlZQ540& module() { return m_; }
+    Dialogs& dialogs() { return dialogs_; }
+
+public slots:
+    // Every way the dialog closes (Close, Escape, the title bar) ends here:
+    // the closing steps run once, then the dialog closes.
+    void done(int result) override;
+
+private:
+    void buildUi();
+    int optionCode() const;
+    std::string monitorCell(int col) const;
+    void showPatternFields(int p);
+    void showSegmentGrid(int p, int n, int dp);
+    void writeStore(int row, const std::string& text);
+    void setBusy(bool busy);
+    bool transferAllowed();
+    void savePatternFiles();
+
+    mdlZQ540& m_;
+    Dialogs& dialogs_;
+    std::function<bool()> portOpen_;
+    SegmentDialogOpener openSegment_;
+    CopyDeleteOpener openCopyDelete_;
+    std::unique_ptr<Timer> tmrRefresh_, tmrRefresh2_, tmrDispGraph_;
+    int clickedSegment_ = 0;
+    bool uploadPending_ = false;
+    bool unloaded_ = false;
+    int busyDepth_ = 0;
+};
+
+}  // namespace zq

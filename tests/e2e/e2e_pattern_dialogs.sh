@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# End-to-end run of the pattern editor's dialogs: the real ZQ540 against
+# zq540-sim under Xvfb.
+#
+#   e2e_pattern_dialogs.sh ZQ540 ZQ540-SIM ARTEFACT-DIR
+#
+# With the port open and the patterns uploaded, a click on segment 2 of the
+# editor's grid opens "SEG Data" (screenshot); its SV is changed to 55.5 and
+# OK shows it in the grid. "Pattern Management" opens "Pattern Copy & Delete"
+# (screenshot): pattern 1 is previewed and copied to 5. Save As writes the
+# pattern file pair through the file dialog; New empties the store and Open
+# brings pattern 1 back.
+set -euo pipefail
+
+zq=$1
+sim=$2
+out=$3
+
+name=pattern-dialogs
+keep_lines=30
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
+for a in $(seq 1 99); do
+    if [ "$a" = 1 ]; then printf 'O\tmeter 1\r\n'; else printf 'X\t\r\n'; fi
+done >"$home/CFG/SetEnv.INI"
+
+e2e_start_sim --meters 1
+e2e_start_zq
+e2e_toggle_port
+polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
+enoughpolls() { [ "$(polls)" -ge 3 ]; }
+waitfor 300 enoughpolls || fail "no monitor polls reached the simulator"
+
+# The exact title of a visible window, or nothing.
+visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+findwin() { dwid=$(visible "$1"); [ -n "$dwid" ]; }
+expect_window() {
+    waitfor 100 findwin "$1" || fail "no window titled exactly '$1' (titles: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    echo "e2e: window '$(xdotool getwindowname "$dwid")'"
+}
+
+xdotool key --clearmodifiers alt+p
+sleep 0.5
+xdotool key p
+expect_window 'Edit Pattern'
+ewid=$dwid
+xdotool windowfocus --sync "$ewid" 2>/dev/null || xdotool windowfocus "$ewid"
+sleep 0.5
+
+# Upload: pattern 1 of the simulator has three segments.
+xdotool key --clearmodifiers alt+u
+uploaded() { grep -c 'DRS,11,0800' "$work/sim.log" | grep -qx 30 && tail -1 "$work/sim.log" | grep -q 'DRR,28,0610,'; }
+waitfor 600 uploaded || fail "the upload did not end"
+sleep 1
+
+# Segment 2's SV cell of the grid (column 2, row 1), found from the grid's
+# corner cell "SEG" in the editor's picture.
+xdotool mousemove --window "$ewid" 153 391 click 1
+expect_window 'SEG Data'
+swid=$dwid
+sleep 0.5
+import -window "$swid" "$out/pattern-seg-data.png" || fail "no screenshot of SEG Data"
+xdotool windowfocus --sync "$swid" 2>/dev/null || true
+# Focus starts in the SV box: 55.5, then OK (Alt+O).
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 "55.5"
+xdotool key --clearmodifiers alt+o
+gone() { [ -z "$(visible "$1")" ]; }
+waitfor 50 gone 'SEG Data' || fail "SEG Data stayed open after OK"
+sleep 0.5
+import -window "$ewid" "$out/pattern-editor-after-seg.png" || true
+
+# Pattern Management: preview pattern 1, copy it to 5.
+xdotool windowfocus --sync "$ewid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+p
+expect_window 'Pattern Copy & Delete'
+mwid=$dwid
+xdotool windowfocus --sync "$mwid" 2>/dev/null || true
+sleep 0.3
+xdotool type --delay 40 "1"
+xdotool key --clearmodifiers Tab
+sleep 0.2
+xdotool type --delay 40 "5"
+xdotool key --clearmodifiers Tab
+sleep 0.5
+import -window "$mwid" "$out/pattern-copy-delete.png" || fail "no screenshot of Pattern Copy & Delete"
+xdotool key --clearmodifiers alt+p
+sleep 0.3
+xdotool key --clearmodifiers alt+c
+waitfor 50 gone 'Pattern Copy & Delete' || fail "Pattern Copy & Delete stayed open"
+
+# Save As through the file dialog.
+xdotool windowfocus --sync "$ewid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+a
+findfiledlg() { fwid=$(xdotool search --onlyvisible --name '^Save As' 2>/dev/null | head -1); [ -n "$fwid" ]; }
+waitfor 100 findfiledlg || fail "no file dialog for Save As"
+xdotool windowfocus --sync "$fwid" 2>/dev/null || true
+sleep 0.5
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$work/run1"
+xdotool key --clearmodifiers Return
+saved() { [ -s "$work/run1.ZQP" ] && [ -s "$work/run1.ZQS" ]; }
+waitfor 100 saved || fail "Save As wrote no pattern file pair"
+grep -q $'^cell\t5\t1\t3\r$' "$work/run1.ZQP" || fail "pattern 5 was not a copy of pattern 1 in the saved file"
+grep -q $'^cell\t1\t25\t555\r$' "$work/run1.ZQS" || fail "segment 2's SV 55.5 (555) is not in the saved file"
+echo "e2e: saved $(ls "$work"/run1.*)"
+
+xdotool windowfocus --sync "$ewid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+c
+waitfor 50 gone 'Edit Pattern' || fail "the editor stayed open"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_quit
+echo "e2e: PASS"

@@ -1,0 +1,402 @@
+// The parameter map window and the group dialogs, offscreen: the engine's
+// progress reports against the meter simulator on the virtual clock, hidden
+// creation by a group read, the click dispatch, and each dialog's OK.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Fillmeter.h"
+#include "GridView.h"
+#include "GroupWindows.h"
+#include "LinkEngine.h"
+#include "MeterSim.h"
+#include "ParameterForms.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "SimCommPort.h"
+#include "VirtualClock.h"
+#include "frmZQ540_Parameter.h"
+#include "mdlZQ540.h"
+
+using namespace zq;
+
+namespace {
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_param_window");
+
+class ParamWindow : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    MeterSim sim;
+    SimCommPort port{clock, sim};
+    mdlZQ540 m;
+    LinkEngine eng{m, port, clock};
+    ScriptedDialogs dialogs;
+    ParameterForms forms{m, clock, dialogs};
+    // What the modal runner does with the next window it is given.
+    std::function<int(QDialog&)> onModal;
+    int modalRuns = 0;
+    int refreshes = 0;
+
+    void SetUp() override {
+        forms.setMeterLabelSource([] { return QStringLiteral("1"); });
+        forms.setModalRunner([this](QDialog& d) {
+            ++modalRuns;
+            return onModal ? onModal(d) : 0;
+        });
+        forms.addRefreshListener([this] { ++refreshes; });
+        eng.setParameterWindowHook(&forms);
+    }
+    void TearDown() override { eng.setParameterWindowHook(nullptr); }
+
+    void advance(std::int64_t ms, std::int64_t step = 10) {
+        for (std::int64_t t = 0; t < ms; t += step) {
+            clock.advance(step);
+            QCoreApplication::processEvents();
+        }
+    }
+    void openAndScan() {
+        m.BuildMeterList({1});
+        ASSERT_TRUE(sim.addMeter(1));
+        eng.PortToggle();
+        ASSERT_TRUE(port.isOpen());
+        for (int t = 0; t < 20000 && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 10) advance(10);
+        ASSERT_TRUE(eng.online());
+    }
+    // DRR frames sent since `from` that read a parameter group (group number 1..7, 0 other).
+    std::vector<int> groupReads(std::size_t from = 0) const {
+        std::vector<int> out;
+        const auto& log = sim.requestLog();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const std::string& f = log[i].frame;
+            for (int g = 1; g <= 7; ++g) {
+                const auto& regs = ParamGroupRegs(g);
+                char head[16];
+                std::snprintf(head, sizeof head, "DRR,%02d,%04d", static_cast<int>(regs.size()), regs[0]);
+                if (f.find(head) != std::string::npos) out.push_back(g);
+            }
+        }
+        return out;
+    }
+    void setRaw(int reg, const std::string& text) { m.RawParamTable.setText(MapValueCol(reg), MapRow(reg), text); }
+};
+
+TEST_F(ParamWindow, OpeningStepsQueueTheReadAndShowTheLastState) {
+    setRaw(614, "1");
+    setRaw(1, "1234");
+    frmZQ540_Parameter& w = forms.Parameter();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Parameter Setup"));
+    EXPECT_EQ(w.lblMC_No->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.DisplayText(1), "123.4");
+    EXPECT_EQ(w.ParamDisplayTable.spans().size(), 15u);
+    EXPECT_TRUE(w.HeaderMergesMade());
+    EXPECT_EQ(w.Fillmeter1->Value(), 0);
+    EXPECT_EQ(w.Fillmeter1->Text(), QStringLiteral("0%"));
+    EXPECT_EQ(w.Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
+    EXPECT_EQ(m.gReqCode, ReqReadGroup1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(&forms.Parameter(), &w);  // one instance
+}
+
+TEST_F(ParamWindow, EngineProgressFillsTheBarThenOneRefresh) {
+    openAndScan();
+    sim.setReg(1, 614, 2);
+    sim.setReg(1, 404, -1234);
+    sim.setReg(1, 425, 25);
+    frmZQ540_Parameter& w = forms.Parameter();
+    std::vector<int> seen{w.Fillmeter1->Value()};
+    int refreshesAt100 = -1;
+    for (int t = 0; t < 20000; t += 10) {
+        advance(10);
+        if (w.Fillmeter1->Value() != seen.back()) seen.push_back(w.Fillmeter1->Value());
+        if (seen.back() == 100 && refreshesAt100 < 0) refreshesAt100 = refreshes;
+        if (m.gRunCode == ReqMonitorPoll && seen.back() == 100 && t > 500) break;
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 15, 32, 48, 59, 74, 87, 100}));
+    EXPECT_EQ(w.Fillmeter1->DrawnText(), QStringLiteral("100%"));
+    EXPECT_EQ(w.Message(), QStringLiteral("Receive complete."));
+    advance(500);
+    EXPECT_EQ(refreshesAt100, 1);  // nothing redecoded before group 7's refresh
+    EXPECT_EQ(refreshes, 2);       // one refresh after group 7
+    EXPECT_FALSE(w.tmrRefresh().enabled());
+    EXPECT_EQ(w.DisplayText(404), "-12.34");
+    EXPECT_EQ(w.DisplayText(425), "SOAK");
+    EXPECT_EQ(w.DecodedDP(), 2);
+}
+
+TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsAfresh) {
+    openAndScan();
+    ASSERT_EQ(forms.ParameterIfExists(), nullptr);
+    const std::size_t from = sim.requestLog().size();
+    m.gReqCode = ReqReadGroup1;  // as a meter selection queues it
+    for (int t = 0; t < 20000 && !forms.ParameterIfExists(); t += 10) advance(10);
+    frmZQ540_Parameter* w = forms.ParameterIfExists();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(m.gReqCode, ReqReadGroup1);  // its opening steps queued a fresh read
+    for (int t = 0; t < 20000 && w->Message() != QStringLiteral("Receive complete."); t += 10) advance(10);
+    advance(200);
+    // Group 1 was read, then the read started again and ran through.
+    EXPECT_EQ(groupReads(from), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(w->Fillmeter1->Value(), 100);
+    EXPECT_EQ(refreshes, 2);
+
+    // Shown from the menu it runs no opening steps; its bar keeps 100 %.
+    const QImage bar = w->Fillmeter1->screenImage();
+    const QSize size = w->Fillmeter1->size();
+    m.gReqCode = 0;
+    onModal = [&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(&d, w);
+        EXPECT_EQ(m.gReqCode, 0);
+        EXPECT_EQ(w->Fillmeter1->size(), size);
+        EXPECT_EQ(w->Fillmeter1->screenImage(), bar);
+        EXPECT_EQ(w->Fillmeter1->grab().toImage().convertToFormat(bar.format()), bar);
+        w->btnClose->click();
+        return 0;
+    };
+    forms.ShowParameter();
+    EXPECT_EQ(modalRuns, 1);
+    EXPECT_EQ(forms.ParameterIfExists(), nullptr);  // closing destroys it
+}
+
+TEST_F(ParamWindow, BlinkAlternatesBlueAndGreen) {
+    frmZQ540_Parameter& w = forms.Parameter();
+    EXPECT_EQ(w.MessageColor(), frmZQ540_Parameter::kBlinkBlue);
+    advance(1000);
+    EXPECT_EQ(w.MessageColor(), frmZQ540_Parameter::kBlinkGreen);
+    EXPECT_TRUE(w.lblMsg->styleSheet().contains(QStringLiteral("#00ff00")));
+    advance(1000);
+    EXPECT_EQ(w.MessageColor(), frmZQ540_Parameter::kBlinkBlue);
+}
+
+TEST_F(ParamWindow, ClickDispatch) {
+    frmZQ540_Parameter& w = forms.Parameter();
+    std::vector<std::pair<GroupWindow, GroupOpenArgs>> opened;
+    for (GroupWindow g : {GroupWindow::GControl, GroupWindow::GAlarm, GroupWindow::AlarmCode, GroupWindow::INP})
+        forms.setGroupOpener(g, [&opened, g](QWidget*, const GroupOpenArgs& a) { opened.push_back({g, a}); });
+    setRaw(610, "21");
+    w.ParamDisplayTable.setText(10, 3, "17");
+
+    w.sprdMap_Click(2, 2);
+    EXPECT_EQ(w.Message(), QStringLiteral("Read Only Area."));
+    w.sprdMap_Click(10, 3);  // alarm type: the picker, message left
+    EXPECT_EQ(w.Message(), QStringLiteral("Read Only Area."));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, GroupWindow::AlarmCode);
+    EXPECT_EQ(opened[0].second.arg1, "2");
+    EXPECT_EQ(opened[0].second.arg2, "17");
+    w.sprdMap_Click(14, 11);  // INP: the raw code
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].second.arg1, "21");
+    w.sprdMap_Click(8, 7);
+    EXPECT_EQ(w.Message(), QStringLiteral("Only ZQ540"));
+    w.sprdMap_Click(4, 5);  // clears, then opens
+    EXPECT_EQ(w.Message(), QString());
+    EXPECT_EQ(opened.back().first, GroupWindow::GControl);
+    w.sprdMap_Click(4, 1);
+    EXPECT_EQ(w.Message(), QStringLiteral("Go to Main Screen."));
+    w.sprdMap_Click(0, 3);
+    EXPECT_EQ(w.Message(), QString());
+
+    // A click through the grid widget arrives as the cell's column and row.
+    w.sprdMap->refreshNow();
+    emit w.sprdMap->click(12, 17);
+    EXPECT_EQ(w.Message(), QStringLiteral("Disable Area."));
+}
+
+TEST_F(ParamWindow, InitialisationWritesAskFirst) {
+    frmZQ540_Parameter& w = forms.Parameter();
+    m.gReqCode = 0;
+    dialogs.answerConfirm(false);
+    w.sprdMap_Click(12, 28);
+    EXPECT_EQ(m.gReqCode, 0);
+    dialogs.answerConfirm(true);
+    w.sprdMap_Click(11, 28);
+    EXPECT_EQ(m.gReqCode, ReqWriteParams);
+    EXPECT_EQ(m.gWrCount, 1);
+    EXPECT_EQ(m.gWrRegs, (std::vector<std::int32_t>{527}));
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{1}));
+    dialogs.answerConfirm(true);
+    w.sprdMap_Click(12, 30);
+    EXPECT_EQ(m.gWrCount, 2);
+    EXPECT_EQ(m.gWrRegs, (std::vector<std::int32_t>{528, 529}));
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{1, 1}));
+    const auto asked = dialogs.calls(ScriptedDialogs::Kind::Confirm);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Parameter initialize?"));
+    EXPECT_EQ(asked[2].text, QStringLiteral("Pattern Data initialize?\r\n(All Pattern Data delete)"));
+    EXPECT_EQ(asked[2].title, QStringLiteral("Confirm"));
+}
+
+// ---- the group dialogs ------------------------------------------------------------------
+
+class GroupDialogs : public ParamWindow {
+protected:
+    // A realistic meter: DP 1, every register of the six groups set.
+    std::map<int, std::string> raw{
+        {614, "1"},   {611, "1"},   {104, "1"},   {105, "0"},   {107, "1"},   {219, "0"},   {108, "1"},
+        {109, "1"},   {305, "1"},   {300, "2"},   {301, "1500"}, {302, "-250"}, {303, "32767"}, {304, "-32768"},
+        {500, "2"},   {501, "13700"}, {502, "-1999"}, {520, "1"}, {521, "0"}, {522, "1"}, {523, "0"},
+        {524, "1"},   {525, "0"},   {526, "1"},   {420, "0"},   {421, "25"},  {422, "17"},  {423, "2"},
+        {424, "3"},   {425, "11"},  {426, "16"},  {427, "23"},  {428, "24"},  {429, "31"}};
+
+    void SetUp() override {
+        ParamWindow::SetUp();
+        for (const auto& [reg, text] : raw) setRaw(reg, text);
+        forms.Parameter();
+        m.gReqCode = 0;
+    }
+    // Opens the group with `script` run on the open dialog; the dialog's result.
+    int open(GroupWindow g, const std::function<void(GroupDialog&)>& script) {
+        int result = -1;
+        onModal = [&](QDialog& d) {
+            auto* gd = dynamic_cast<GroupDialog*>(&d);
+            EXPECT_NE(gd, nullptr);
+            if (gd) script(*gd);
+            result = d.result();
+            return result;
+        };
+        forms.OpenGroup(g, nullptr);
+        return result;
+    }
+};
+
+TEST_F(GroupDialogs, OkWithoutChangesWritesTheRawValuesBack) {
+    struct G {
+        GroupWindow w;
+        const char* title;
+        std::vector<std::int32_t> order;
+    };
+    const G groups[] = {
+        {GroupWindow::GControl, "Control Group", {104, 105, 107, 219, 108, 109}},
+        {GroupWindow::GAT, "Auto Tuning Group", {305}},
+        {GroupWindow::GSV, "Set Value Group", {300, 301, 302, 303, 304}},
+        {GroupWindow::GTrans, "Transfer Group", {500, 501, 502}},
+        {GroupWindow::GLock, "Lock Group", {520, 521, 522, 523, 524, 525, 526}},
+        {GroupWindow::GUO, "User Output Group", {420, 421, 422, 423, 424, 425, 426, 427, 428, 429}},
+    };
+    m.MeterStatusTable.setText(4, 1, "2");  // DI may change
+    for (const auto& g : groups) {
+        m.gReqCode = 0;
+        forms.Parameter().SetMessage(QStringLiteral("x"));
+        forms.Parameter().Fillmeter1->setValue(50);
+        const int result = open(g.w, [&](GroupDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8(g.title));
+            d.btnOK->click();
+        });
+        EXPECT_EQ(result, QDialog::Accepted) << g.title;
+        EXPECT_EQ(m.gReqCode, ReqWriteParams) << g.title;
+        EXPECT_EQ(m.gWrCount, static_cast<int>(g.order.size())) << g.title;
+        EXPECT_EQ(m.gWrRegs, g.order) << g.title;
+        ASSERT_EQ(m.gWrValues.size(), g.order.size());
+        for (std::size_t i = 0; i < g.order.size(); ++i)
+            EXPECT_EQ(std::to_string(m.gWrValues[i]), raw.at(g.order[i])) << g.title << " reg " << g.order[i];
+        EXPECT_EQ(forms.Parameter().Fillmeter1->Value(), 0);
+        EXPECT_EQ(forms.Parameter().Fillmeter1->Text(), QStringLiteral("0%"));
+        EXPECT_EQ(forms.Parameter().Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
+    }
+}
+
+TEST_F(GroupDialogs, CancelWritesNothing) {
+    const int result = open(GroupWindow::GLock, [](GroupDialog& d) { d.btnCancel->click(); });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gWrCount, 0);
+}
+
+TEST_F(GroupDialogs, DiIsEnabledOnlyForOptionData2Or3) {
+    for (const auto& [opt, enabled] : std::vector<std::pair<std::string, bool>>{
+             {"2", true}, {"3", true}, {"", false}, {"9", false}, {"1", false}}) {
+        m.MeterStatusTable.setText(4, m.gSelMeter + 1, opt);
+        open(GroupWindow::GControl, [&](GroupDialog& d) {
+            auto& c = dynamic_cast<frmZQ540_GControl&>(d);
+            EXPECT_EQ(c.cmbDI->isEnabled(), enabled) << "OPTDATA " << opt;
+            EXPECT_EQ(c.cmbDI->currentText(), QStringLiteral("ON"));
+            c.btnOK->click();
+        });
+        EXPECT_EQ(m.gWrValues[4], 1);  // a disabled box is written with its code too
+    }
+}
+
+TEST_F(GroupDialogs, UnitLabels) {
+    open(GroupWindow::GSV, [](GroupDialog& d) {
+        auto& sv = dynamic_cast<frmZQ540_GSV&>(d);
+        for (auto* l : sv.lblUnitSV) EXPECT_EQ(l->text(), QStringLiteral("°F"));
+        EXPECT_EQ(sv.cmbSVNO->currentText(), QStringLiteral("2"));
+        EXPECT_EQ(sv.txtSV[0]->text(), QStringLiteral("150.0"));
+        d.btnCancel->click();
+    });
+    open(GroupWindow::GTrans, [](GroupDialog& d) {
+        auto& t = dynamic_cast<frmZQ540_GTrans&>(d);
+        EXPECT_EQ(t.lblUnitTRANSH->text(), QStringLiteral("°C"));
+        EXPECT_EQ(t.lblUnitTRANSL->text(), QStringLiteral("°C"));
+        EXPECT_EQ(t.cmbTRANS->currentText(), QStringLiteral("MV"));
+        d.btnCancel->click();
+    });
+}
+
+TEST_F(GroupDialogs, TypedValuesAndTheRefusalOfOutOfRangeValues) {
+    const int result = open(GroupWindow::GSV, [&](GroupDialog& d) {
+        auto& sv = dynamic_cast<frmZQ540_GSV&>(d);
+        sv.txtSV[1]->setText(QStringLiteral("4000"));  // 40000 at DP 1
+        sv.btnOK->click();
+        EXPECT_FALSE(sv.isHidden() && sv.result() == QDialog::Accepted);
+        EXPECT_EQ(m.gReqCode, 0);
+        EXPECT_EQ(forms.Parameter().Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Set Value 2 (SV2): value out of range."));
+        sv.txtSV[1]->setText(QStringLiteral("150.25"));
+        sv.cmbSVNO->setEditText(QStringLiteral("3"));
+        sv.btnOK->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(m.gReqCode, ReqWriteParams);
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{3, 1500, 1502, 32767, -32768}));
+}
+
+TEST_F(GroupDialogs, ScalingUsesTheDpTheFieldsWereLoadedWith) {
+    open(GroupWindow::GTrans, [&](GroupDialog& d) {
+        // A read-back lands under the open dialog with another DP.
+        setRaw(614, "2");
+        forms.Parameter().RefreshDisplay();
+        ASSERT_EQ(forms.Parameter().DecodedDP(), 2);
+        dynamic_cast<frmZQ540_GTrans&>(d).txtTRANSH->setText(QStringLiteral("12.3"));
+        d.btnOK->click();
+    });
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{2, 123, -1999}));
+}
+
+TEST_F(GroupDialogs, UnknownCodesComeBackUnchangedAndTypedTextsWriteZero) {
+    open(GroupWindow::GUO, [&](GroupDialog& d) {
+        auto& uo = dynamic_cast<frmZQ540_GUO&>(d);
+        EXPECT_EQ(uo.cmbUO[9]->currentText(), QStringLiteral("31"));  // shown as its number
+        EXPECT_EQ(uo.cmbUO[9]->currentIndex(), -1);
+        uo.cmbUO[1]->setEditText(QStringLiteral("soak"));
+        uo.cmbUO[2]->setCurrentIndex(20);  // HOLD
+        d.btnOK->click();
+    });
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{0, 0, 20, 2, 3, 11, 16, 23, 24, 31}));
+}
+
+TEST_F(GroupDialogs, DialogBeforeAnyReadWritesZeros) {
+    for (const auto& [reg, text] : raw) setRaw(reg, "");
+    forms.Parameter().RefreshDisplay();
+    open(GroupWindow::GSV, [](GroupDialog& d) { d.btnOK->click(); });
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+    open(GroupWindow::GUO, [](GroupDialog& d) { d.btnOK->click(); });
+    EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>(10, 0));
+}
+
+}  // namespace

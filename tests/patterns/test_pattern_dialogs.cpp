@@ -1,0 +1,256 @@
+// The segment data dialog and the pattern copy and delete dialog as windows:
+// loading from the editor's grid on their timer, OK and Cancel, the refusals,
+// and the editor's reload.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "Chart.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "VirtualClock.h"
+#include "frmZQ540_PTN_M.h"
+#include "frmZQ540_PTN_SEG.h"
+#include "PatternEditorAccess.h"
+#include "mdlZQ540.h"
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_pattern_dialogs");
+
+namespace {
+
+// The editor as the dialogs see it: a shown pattern, unit captions, a
+// segment grid and a count of reload requests.
+class FakeEditor : public zq::PatternEditorAccess {
+public:
+    int pattern = 2;
+    QString units[2] = {QStringLiteral("m"), QStringLiteral("s")};
+    std::map<std::pair<int, int>, std::string> grid;
+    int reloads = 0;
+
+    int ShownPattern() override { return pattern; }
+    QString TimeUnitCaption(int part) override { return units[part & 1]; }
+    std::string SegmentGridText(int col, int row) override {
+        auto it = grid.find({col, row});
+        return it == grid.end() ? std::string() : it->second;
+    }
+    void ArmReload() override { ++reloads; }
+};
+
+class SegDialogTest : public testing::Test {
+protected:
+    SegDialogTest() {
+        m.gSelMeter = 0;
+        m.MonitorTable.setText(4, 1, "1");  // DP 1
+    }
+    std::unique_ptr<zq::frmZQ540_PTN_SEG> open(int n) {
+        auto dlg = std::make_unique<zq::frmZQ540_PTN_SEG>(m, clock, dialogs, editor);
+        dlg->lblSEG_NO->setText(QString::number(n));
+        clock.advance(50);  // the loader's tick
+        return dlg;
+    }
+    zq::mdlZQ540 m;
+    zq::VirtualClock clock;
+    zq::ScriptedDialogs dialogs;
+    FakeEditor editor;
+};
+
+TEST_F(SegDialogTest, LoadsTheShownSegmentOnItsTimer) {
+    editor.grid = {{{2, 1}, "25.5"}, {{2, 2}, "1:05"}, {{2, 3}, "3"}, {{2, 4}, "6"},
+                   {{2, 8}, "1"},    {{2, 9}, "0:10"}, {{2, 10}, "2:30"}};
+    auto dlg = std::make_unique<zq::frmZQ540_PTN_SEG>(m, clock, dialogs, editor);
+    dlg->lblSEG_NO->setText(QStringLiteral("2"));
+    EXPECT_EQ(dlg->txtSV->text(), "") << "nothing before the timer";
+    clock.advance(50);
+    EXPECT_EQ(dlg->txtSV->text(), "25.5");
+    EXPECT_EQ(dlg->txtTM[0]->text(), "1");
+    EXPECT_EQ(dlg->txtTM[1]->text(), "05");
+    EXPECT_EQ(dlg->lblTMU[0]->text(), "m");
+    EXPECT_EQ(dlg->lblTMU_OffL[4]->text(), "s");
+    EXPECT_EQ(dlg->cmbPID->currentText(), "3");
+    EXPECT_FALSE(dlg->ckAlarm[0]->isChecked());
+    EXPECT_TRUE(dlg->ckAlarm[1]->isChecked());
+    EXPECT_TRUE(dlg->ckAlarm[2]->isChecked());
+    EXPECT_TRUE(dlg->chbTS[1]->isChecked());
+    EXPECT_TRUE(dlg->txtTS_OnH[1]->isEnabled());
+    EXPECT_FALSE(dlg->txtTS_OnH[0]->isEnabled());
+    EXPECT_EQ(dlg->txtTS_OffH[1]->text(), "2");
+    EXPECT_FALSE(dlg->tmrRefresh->enabled()) << "the loader runs once";
+}
+
+TEST_F(SegDialogTest, OkPastTheCountAddsTheSegment) {
+    m.PatternTable.setText(2, 1, "3");
+    auto dlg = open(4);
+    EXPECT_TRUE(dlg->chbTM->isChecked()) << "an empty segment shows as OFF";
+    dlg->txtSV->setText(QStringLiteral("25.5"));
+    dlg->chbTM->click();  // the user clears OFF
+    dlg->txtTM[0]->setText(QStringLiteral("1"));
+    dlg->txtTM[1]->setText(QStringLiteral("30"));
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.PatternTable.text(2, 1), "4");
+    EXPECT_EQ(m.SegmentTable.text(2, 3 * 21 + 4), "255");
+    EXPECT_EQ(m.SegmentTable.text(2, 3 * 21 + 5), "90");
+    EXPECT_EQ(m.SegmentTable.text(2, 3 * 21 + 3), " 0");
+    EXPECT_EQ(editor.reloads, 1);
+
+    auto second = open(2);
+    second->txtSV->setText(QStringLiteral("1"));
+    ASSERT_TRUE(second->btnOK_Click());  // OFF time
+    EXPECT_EQ(m.PatternTable.text(2, 1), "4");
+    EXPECT_EQ(m.SegmentTable.text(2, 21 + 5), "-1");
+}
+
+TEST_F(SegDialogTest, RefusalsAndCancelWriteNothing) {
+    m.PatternTable.setText(2, 1, "1");
+    auto dlg = open(2);
+    ASSERT_FALSE(dlg->btnOK_Click());
+    dlg->txtSV->setText(QStringLiteral("10"));
+    dlg->chbTM->click();
+    dlg->txtTM[0]->setText(QStringLiteral("0"));
+    dlg->txtTM[1]->setText(QStringLiteral("0"));
+    ASSERT_FALSE(dlg->btnOK_Click());
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>{"Input SV.", "Input TM."}));
+    dlg->txtTM[1]->setText(QStringLiteral("75"));  // held to 59 on OK
+    dlg->btnCancel_Click();
+    EXPECT_EQ(m.PatternTable.text(2, 1), "1");
+    EXPECT_EQ(m.SegmentTable.text(2, 21 + 4), "");
+    EXPECT_EQ(editor.reloads, 0);
+
+    auto again = open(2);
+    again->txtSV->setText(QStringLiteral("10"));
+    again->chbTM->click();
+    again->txtTM[0]->setText(QStringLiteral("120"));
+    again->txtTM[1]->setText(QStringLiteral("75"));
+    ASSERT_TRUE(again->btnOK_Click());
+    EXPECT_EQ(again->txtTM[0]->text(), "99");
+    EXPECT_EQ(m.SegmentTable.text(2, 21 + 5), "5999");
+}
+
+TEST_F(SegDialogTest, TimeSignalAndAlarmClicks) {
+    auto dlg = open(1);
+    dlg->chbTS[2]->click();
+    EXPECT_TRUE(dlg->txtTS_OffL[2]->isEnabled());
+    dlg->txtTS_OnH[2]->setText(QStringLiteral("1"));
+    dlg->chbTS[2]->click();
+    EXPECT_FALSE(dlg->txtTS_OnH[2]->isEnabled());
+    EXPECT_EQ(dlg->txtTS_OnH[2]->text(), "");
+
+    // The loader ticked OFF for an empty alarm; the user clears it and picks 1 and 3.
+    ASSERT_TRUE(dlg->ckAlarmOff->isChecked());
+    EXPECT_FALSE(dlg->ckAlarm[0]->isEnabled());
+    dlg->ckAlarmOff->click();
+    dlg->ckAlarm[0]->click();
+    dlg->ckAlarm[2]->click();
+    dlg->txtSV->setText(QStringLiteral("1"));
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 3), " 5");
+    EXPECT_EQ(m.SegmentTable.text(2, 11), "0");   // TS2 switch
+    EXPECT_EQ(m.SegmentTable.text(2, 12), "0");   // TS2ON
+}
+
+TEST_F(SegDialogTest, OptionNineUsesOneAlarmNumber) {
+    m.gMeterOpt[0] = 9;
+    editor.grid = {{{1, 4}, "2"}};
+    auto dlg = open(1);
+    EXPECT_FALSE(dlg->cmbALM->isHidden());
+    EXPECT_TRUE(dlg->ckAlarmOff->isHidden());
+    EXPECT_EQ(dlg->cmbALM->currentText(), "2");
+    dlg->txtSV->setText(QStringLiteral("1"));
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 3), "2");
+}
+
+class CopyDialogTest : public testing::Test {
+protected:
+    CopyDialogTest() {
+        m.MonitorTable.setText(4, 1, "2");
+    }
+    zq::mdlZQ540 m;
+    zq::ScriptedDialogs dialogs;
+    FakeEditor editor;
+};
+
+TEST_F(CopyDialogTest, CopyDeleteAndTheirMessages) {
+    m.PatternTable.setText(3, 1, "2");
+    m.SegmentTable.setText(3, 4, "2557");
+    m.SegmentTable.setText(3, 5, "60");
+    m.SegmentTable.setText(3, 21 + 4, "1000");
+    m.SegmentTable.setText(3, 21 + 5, "30");
+    m.PatternTable.setText(7, 1, "10");
+    zq::frmZQ540_PTN_M dlg(m, dialogs, editor);
+    EXPECT_EQ(dlg.DecPoint(), 2);
+
+    dlg.txtPTN_S->setText(QStringLiteral("3"));
+    dlg.txtPTN_T->setText(QStringLiteral("3"));
+    dlg.btnCopy_Click();
+    dlg.txtPTN_T->setText(QString());
+    dlg.btnCopy_Click();
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>{"Input Error.(Pattern)", "Input Error.(Pattern)"}));
+    EXPECT_EQ(editor.reloads, 0);
+
+    dlg.txtPTN_T->setText(QStringLiteral("7"));
+    dlg.btnCopy_Click();
+    EXPECT_EQ(m.PatternTable.text(7, 1), "2");
+    EXPECT_EQ(m.SegmentTable.text(7, 21 + 4), "1000");
+    EXPECT_EQ(editor.reloads, 1);
+
+    dlg.txtPTN_S_Commit();
+    EXPECT_EQ(dlg.SegmentListGrid.text(1, 0), "Set Value") << "the list's titles stay";
+    EXPECT_EQ(dlg.SegmentListGrid.text(2, 0), "SEG Time");
+    EXPECT_EQ(dlg.SegmentListGrid.maxRows(), 2);
+    EXPECT_EQ(dlg.SegmentListGrid.text(1, 1), "25.6");
+    EXPECT_EQ(dlg.SegmentListGrid.text(2, 2), "30");
+    ASSERT_EQ(dlg.Chart1->pointCount(), 3);
+    EXPECT_DOUBLE_EQ(dlg.Chart1->xValue(0, 2), 90);
+    EXPECT_DOUBLE_EQ(dlg.Chart1->value(0, 1), 25.6);
+
+    dlg.btnDelete_Click();
+    EXPECT_EQ(m.PatternTable.text(3, 1), "");
+    EXPECT_EQ(m.SegmentTable.text(3, 4), "");
+    EXPECT_EQ(dlg.SegmentListGrid.maxRows(), 0);
+    EXPECT_EQ(dlg.Chart1->pointCount(), 1);
+    EXPECT_EQ(editor.reloads, 2);
+    EXPECT_EQ(m.PatternTable.text(7, 1), "2") << "the copy stays";
+
+    dlg.txtPTN_S->setText(QString());
+    dlg.btnDelete_Click();
+    EXPECT_EQ(dialogs.messages().back(), "Input Pattern.(Delete Pattern)");
+    EXPECT_EQ(editor.reloads, 2);
+}
+
+// Closing while a pattern box holds the focus: the box's handlers must not
+// run on the dialog being destroyed.
+TEST_F(CopyDialogTest, ClosesWithTheFocusInABox) {
+    auto dlg = std::make_unique<zq::frmZQ540_PTN_M>(m, dialogs, editor);
+    dlg->show();
+    dlg->activateWindow();
+    dlg->txtPTN_S->setFocus();
+    dlg->txtPTN_S->setText(QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg->txtPTN_S->hasFocus());
+    dlg.reset();
+    SUCCEED();
+}
+
+TEST_F(CopyDialogTest, PatternBoxesHoldTheirRange) {
+    zq::frmZQ540_PTN_M dlg(m, dialogs, editor);
+    dlg.txtPTN_S->setText(QStringLiteral("45"));
+    dlg.txtPTN_S_InputCheck();
+    EXPECT_EQ(dlg.txtPTN_S->text(), "30");
+    dlg.txtPTN_T->setText(QStringLiteral("0"));
+    dlg.txtPTN_T_InputCheck();
+    EXPECT_EQ(dlg.txtPTN_T->text(), "");
+    // A source that empties resets the chart to its ten hidden points.
+    dlg.txtPTN_S->setText(QStringLiteral("0"));
+    dlg.txtPTN_S_InputCheck();
+    dlg.txtPTN_S_Commit();
+    EXPECT_EQ(dlg.Chart1->pointCount(), 10);
+    EXPECT_TRUE(zq::isHiddenValue(dlg.Chart1->value(0, 0)));
+}
+
+}  // namespace

@@ -1,0 +1,593 @@
+// The pattern editor window, offscreen on the virtual clock: opening defaults,
+// the fields and their store cells, the segment grid, New and Close, the
+// transfer buttons and the upload-end poll; and a download and upload through
+// the link engine against the meter simulator.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "Chart.h"
+#include "Fillmeter.h"
+#include "GridView.h"
+#include "LinkEngine.h"
+#include "MeterSim.h"
+#include "PatternEditorLogic.h"
+#include "PatternForms.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "SimCommPort.h"
+#include "VirtualClock.h"
+#include "mdlZQ540.h"
+
+using namespace zq;
+
+namespace {
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_pattern_editor");
+
+std::string txt(const QLineEdit* b) { return b->text().toStdString(); }
+std::string txt(const QLabel* l) { return l->text().toStdString(); }
+std::string txt(const QComboBox* c) { return c->currentText().toStdString(); }
+
+class EditorTest : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    MeterSim sim;
+    SimCommPort port{clock, sim};
+    mdlZQ540 m;
+    LinkEngine eng{m, port, clock};
+    ScriptedDialogs dialogs;
+    bool portOpen = true;
+    PatternForms forms{m, clock, dialogs, [this] { return portOpen; }};
+    std::vector<int> opened;  // segments the grid asked the segment dialog for
+
+    void SetUp() override {
+        m.BuildMeterList({1});
+        m.gSelMeter = 0;
+        m.gSelAddr = 1;
+        monitor("1", "0", "1");
+        eng.setPatternEditorHook(&forms);
+        forms.setSegmentDialogOpener([this](frmZQ540_PTN&, int n) { opened.push_back(n); });
+    }
+    void TearDown() override { eng.setPatternEditorHook(nullptr); }
+
+    // DP-P, TMU and ENDTIME of the selected meter as the poll stores them.
+    void monitor(const char* dp, const char* tmu, const char* endtmu) {
+        m.MonitorTable.setText(4, 1, dp);
+        m.MonitorTable.setText(21, 1, tmu);
+        m.MonitorTable.setText(27, 1, endtmu);
+    }
+    frmZQ540_PTN& ed() { return forms.PTN(); }
+
+    // The user types into a box (replacing its text) and presses Enter.
+    static void type(QLineEdit* box, const QString& text) {
+        box->clear();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static void choose(QComboBox* box, const QString& item) {
+        const int i = box->findText(item, Qt::MatchExactly);
+        ASSERT_GE(i, 0) << item.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    // Every cell of both store tables, for "nothing changed" checks.
+    std::vector<std::string> storeCells() const {
+        std::vector<std::string> v;
+        for (int c = 1; c <= 30; ++c) {
+            for (int r = 1; r <= 12; ++r) v.push_back(m.PatternTable.text(c, r));
+            for (int r = 1; r <= 2079; ++r) v.push_back(m.SegmentTable.text(c, r));
+        }
+        return v;
+    }
+    void expectNewPatternStore() const {
+        for (int p = 1; p <= 30; ++p)
+            for (int r = 1; r <= 12; ++r)
+                EXPECT_EQ(m.PatternTable.text(p, r), (r == kPtnRowREPEAT || r == kPtnRowLINKPT) ? "1" : "")
+                    << "pattern " << p << " row " << r;
+        for (int p = 1; p <= 30; ++p)
+            for (int r = 1; r <= 2079; ++r) ASSERT_EQ(m.SegmentTable.text(p, r), "") << p << "/" << r;
+    }
+    // Pattern 2: the Part's field examples and three segments.
+    void fillPattern2() {
+        CellTable& t = m.PatternTable;
+        const char* rows[] = {"3", "15", "90", "3", "7", "255", "1", "2", "3", "65", "4", "99"};
+        for (int r = 1; r <= 12; ++r) t.setText(2, r, rows[r - 1]);
+        auto seg = [&](int s, int k, const char* v) { m.SegmentTable.setText(2, SegmentStoreRow(s, k), v); };
+        seg(1, 4, "1000"); seg(1, 5, "60");  seg(1, 2, "2"); seg(1, 3, "0"); seg(1, 7, "90");
+        seg(2, 4, "1000"); seg(2, 5, "-1");  seg(2, 2, "1"); seg(2, 3, "5");
+        seg(3, 4, "300");  seg(3, 5, "65");  seg(3, 3, "");
+    }
+};
+
+TEST_F(EditorTest, OpeningWritesTheDefaultsAndShowsThem) {
+    m.PatternTable.setText(5, kPtnRowWZ, "leftover");  // opening touches only REPEAT and LINK.PT
+    frmZQ540_PTN& e = ed();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(e.windowTitle().toStdString(), "Edit Pattern");
+    for (int p = 1; p <= 30; ++p) {
+        EXPECT_EQ(m.PatternTable.text(p, kPtnRowREPEAT), "1");
+        EXPECT_EQ(m.PatternTable.text(p, kPtnRowLINKPT), "1");
+    }
+    EXPECT_EQ(m.PatternTable.text(5, kPtnRowWZ), "leftover");
+    EXPECT_EQ(txt(e.txtPTN), "1");
+    EXPECT_EQ(txt(e.txtWZ), "0.0");
+    EXPECT_EQ(txt(e.txtWTM[0]), "0");
+    EXPECT_EQ(txt(e.txtWTM[1]), "0");
+    EXPECT_EQ(txt(e.txtREPEAT), "1");
+    EXPECT_EQ(txt(e.cmbTSMD), "NONE");
+    EXPECT_EQ(e.cmbTSMD->count(), 11);
+    EXPECT_EQ(txt(e.txtSTSV), "0");
+    EXPECT_EQ(txt(e.cmbSTMD), "SSV");
+    EXPECT_EQ(txt(e.txtENDSEG), "0");
+    EXPECT_EQ(txt(e.cmbENDMD), "RESET");
+    EXPECT_EQ(e.cmbENDMD->count(), 4);
+    EXPECT_EQ(txt(e.txtENDTM[0]), "0");
+    EXPECT_EQ(txt(e.txtLINKPT), "1");
+    EXPECT_EQ(txt(e.lblMaxSEG), "");
+    EXPECT_TRUE(e.btnUpload->isEnabled());
+    EXPECT_TRUE(e.btnDownload->isEnabled());
+    EXPECT_EQ(e.SegmentDisplayTable.text(0, 0), "SEG");
+    for (int r = 1; r <= 19; ++r) EXPECT_EQ(e.SegmentDisplayTable.rowHidden(r), r == 5 || r == 8 || r == 11 || r == 14 || r == 17);
+    EXPECT_EQ(e.Chart1->pointCount(), 99);
+    EXPECT_EQ(e.Chart1->axisTitle(ChartAxis::X), "Time");
+    EXPECT_EQ(e.Chart1->axisTitle(ChartAxis::Y), "Temp");
+    for (auto* t : {&e.tmrRefresh(), &e.tmrRefresh2(), &e.tmrDispGraph()}) {
+        EXPECT_FALSE(t->enabled());
+        EXPECT_EQ(t->interval(), 50);
+    }
+}
+
+TEST_F(EditorTest, OptionCode9AndAClosedPort) {
+    m.gMeterOpt[0] = 9;
+    portOpen = false;
+    frmZQ540_PTN& e = ed();
+    EXPECT_EQ(e.cmbTSMD->count(), 2);
+    EXPECT_EQ(txt(e.cmbTSMD), "ON/OFF");
+    EXPECT_FALSE(e.btnUpload->isEnabled());
+    EXPECT_FALSE(e.btnDownload->isEnabled());
+    portOpen = true;  // decided at opening only
+    clock.advance(1000);
+    EXPECT_FALSE(e.btnUpload->isEnabled());
+}
+
+TEST_F(EditorTest, PatternNumberIsHeldTo1To30AndLoadsThePattern) {
+    frmZQ540_PTN& e = ed();
+    for (int p = 1; p <= 30; ++p) m.PatternTable.setText(p, kPtnRowSegCount, std::to_string(p % 7));
+    for (auto [typed, want] : std::vector<std::pair<const char*, const char*>>{
+             {"3", "3"}, {"0", "1"}, {"45", "30"}, {"-3", "1"}, {"7", "7"}, {"abc", "1"}}) {
+        type(e.txtPTN, QString::fromUtf8(typed));
+        EXPECT_EQ(txt(e.txtPTN), want) << typed;
+        EXPECT_EQ(txt(e.lblMaxSEG), std::to_string(std::stoi(want) % 7)) << typed;
+    }
+}
+
+TEST_F(EditorTest, LoadShowsThePatternInTheMetersUnitsAndWritesNothing) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    const auto before = storeCells();
+    type(e.txtPTN, "2");
+    EXPECT_EQ(storeCells(), before);
+    EXPECT_EQ(txt(e.lblDP), "1");
+    EXPECT_EQ(txt(e.lblMaxSEG), "3");
+    EXPECT_EQ(txt(e.txtWZ), "1.5");
+    EXPECT_EQ(txt(e.txtWTM[0]), "1");
+    EXPECT_EQ(txt(e.txtWTM[1]), "30");
+    EXPECT_EQ(txt(e.lblTMU[0]), "h");
+    EXPECT_EQ(txt(e.lblTMU[1]), "m");
+    EXPECT_EQ(txt(e.lblENDTMU[0]), "m");
+    EXPECT_EQ(txt(e.lblENDTMU[1]), "s");
+    EXPECT_EQ(txt(e.txtREPEAT), "3");
+    EXPECT_EQ(txt(e.cmbTSMD), "TIME2");
+    EXPECT_EQ(txt(e.txtSTSV), "25.5");
+    EXPECT_EQ(txt(e.cmbSTMD), "PV1");
+    EXPECT_EQ(txt(e.txtENDSEG), "2");
+    EXPECT_EQ(txt(e.cmbENDMD), "LINK");
+    EXPECT_EQ(txt(e.txtENDTM[0]), "1");
+    EXPECT_EQ(txt(e.txtENDTM[1]), "5");
+    EXPECT_EQ(txt(e.txtLINKPT), "4");
+    const CellTable& g = e.SegmentDisplayTable;
+    EXPECT_EQ(g.text(1, 1), "100.0");
+    EXPECT_EQ(g.text(1, 2), "1:00");
+    EXPECT_EQ(g.text(1, 3), "2");
+    EXPECT_EQ(g.text(1, 4), "OFF");
+    EXPECT_EQ(g.text(1, 6), "1:30");
+    EXPECT_EQ(g.text(2, 2), "OFF");
+    EXPECT_EQ(g.text(2, 4), "5");
+    EXPECT_EQ(g.text(3, 1), "30.0");
+    EXPECT_EQ(g.text(3, 2), "1:05");
+    EXPECT_EQ(g.text(4, 1), "");
+    // The graph follows 50 ms later: PV1 starts at 0, the OFF segment adds no time.
+    EXPECT_TRUE(e.tmrDispGraph().enabled());
+    clock.advance(50);
+    EXPECT_FALSE(e.tmrDispGraph().enabled());
+    ASSERT_EQ(e.Chart1->pointCount(), 4);
+    const double xs[] = {0, 60, 60, 125}, ys[] = {0, 100, 100, 30};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(e.Chart1->xValue(0, i), xs[i]) << i;
+        EXPECT_EQ(e.Chart1->value(0, i), ys[i]) << i;
+    }
+    // Start mode SSV: the graph starts at the start SV.
+    choose(e.cmbSTMD, "SSV");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowSTMD), "0");
+    clock.advance(50);
+    EXPECT_EQ(e.Chart1->value(0, 0), 25.5);
+    // "3D" turns the chart's 3-D view on and off.
+    e.chb3D->click();
+    EXPECT_TRUE(e.Chart1->view3D());
+    e.chb3D->click();
+    EXPECT_FALSE(e.Chart1->view3D());
+    // A pattern without segments: one point, not drawn.
+    type(e.txtPTN, "3");
+    clock.advance(50);
+    EXPECT_EQ(e.Chart1->pointCount(), 1);
+    EXPECT_TRUE(isHiddenValue(e.Chart1->value(0, 0)));
+}
+
+TEST_F(EditorTest, CommitsStoreWhatTheUserTyped) {
+    frmZQ540_PTN& e = ed();
+    m.PatternTable.setText(1, kPtnRowSegCount, "4");
+    e.LoadPatternToForm();  // DP and count as stored
+    type(e.txtWZ, "2");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "20");
+    type(e.txtSTSV, "12.34");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "123.4");
+    EXPECT_TRUE(e.tmrDispGraph().enabled());
+    type(e.txtWTM[0], "120");
+    EXPECT_EQ(txt(e.txtWTM[0]), "99");
+    type(e.txtWTM[1], "75");
+    EXPECT_EQ(txt(e.txtWTM[1]), "59");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWTM), "5999");
+    type(e.txtENDTM[1], "-4");
+    EXPECT_EQ(txt(e.txtENDTM[1]), "0");
+    type(e.txtENDTM[0], "2");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDTM), "120");
+    type(e.txtREPEAT, "abc");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowREPEAT), "0");
+    type(e.txtENDSEG, "6");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "4");
+    type(e.txtENDSEG, "-2");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "0");
+    type(e.txtLINKPT, "31");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowLINKPT), "30");
+    choose(e.cmbTSMD, "ON/OFF3");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowTSMD), "3");
+    choose(e.cmbENDMD, "FIX");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDMOD), "2");
+    // Text typed into a list's edit part is no choice.
+    e.cmbENDMD->setEditText("HOLD");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDMOD), "2");
+    // Pattern 5 gets its own cells.
+    type(e.txtPTN, "5");
+    type(e.txtWZ, "0.75");
+    EXPECT_EQ(m.PatternTable.text(5, kPtnRowWZ), "7.5");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "20");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(EditorTest, ValuesARegisterCannotHoldAreRefused) {
+    frmZQ540_PTN& e = ed();
+    monitor("2", "1", "1");
+    m.PatternTable.setText(1, kPtnRowWZ, "15");
+    m.PatternTable.setText(1, kPtnRowSTSV, "1234");
+    e.LoadPatternToForm();
+    type(e.txtWZ, "5000");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "15");
+    EXPECT_EQ(txt(e.txtWZ), "1.5");
+    type(e.txtSTSV, "400");  // 40000 at DP 2
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "1234");
+    EXPECT_EQ(txt(e.txtSTSV), "12.34");
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[0].toStdString(), "WZ out of range (-3276.8 ~ 3276.7)");
+    EXPECT_EQ(dialogs.messages()[1].toStdString(), "ST.SV out of range (-327.68 ~ 327.67)");
+    type(e.txtSTSV, "0.575");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "57.5");
+}
+
+// Leaving a box the program filled commits nothing: a stored 15.5 shown as 1.6
+// stays 15.5 until the user types.
+TEST_F(EditorTest, TextTheProgramSetsIsNoCommit) {
+    frmZQ540_PTN& e = ed();
+    m.PatternTable.setText(1, kPtnRowWZ, "15.5");
+    m.PatternTable.setText(1, kPtnRowSTSV, "12.25");
+    m.PatternTable.setText(1, kPtnRowWTM, "61.5");
+    e.LoadPatternToForm();
+    EXPECT_EQ(txt(e.txtWZ), "1.6");
+    auto leave = [](QWidget* w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{e.txtWZ, e.txtSTSV, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT,
+                                                      e.txtENDSEG, e.txtENDTM[0], e.txtLINKPT, e.txtPTN})
+        leave(w);
+    QTest::keyClick(e.txtWZ, Qt::Key_Return);
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "15.5");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "12.25");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWTM), "61.5");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "");
+    // Leaving a box the user changed commits it.
+    QTest::keyClicks(e.txtWZ, "1");  // "1.61"
+    leave(e.txtWZ);
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "16.1");
+}
+
+TEST_F(EditorTest, SegmentGridClickOpensTheSegmentDialogUpToCountPlusOne) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    type(e.txtPTN, "2");
+    e.sprdSEG_Click(4, 1);
+    e.sprdSEG_Click(1, 19);
+    e.sprdSEG_Click(5, 1);   // beyond n + 1
+    e.sprdSEG_Click(2, 0);   // header row
+    e.sprdSEG_Click(0, 2);   // row names
+    EXPECT_EQ(opened, (std::vector<int>{4, 1}));
+    // The grid's own click event reaches the handler.
+    emit e.sprdSEG->click(3, 2);
+    EXPECT_EQ(opened.back(), 3);
+}
+
+TEST_F(EditorTest, RightClickDeletesASegmentAfterTheQuestion) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    type(e.txtPTN, "2");
+    e.sprdSEG_RightClick(4, 1, 10, 10);
+    e.sprdSEG_RightClick(0, 1, 10, 10);
+    EXPECT_EQ(e.clickedSegment(), 0);
+    EXPECT_FALSE(e.mEdit->isVisible());
+    e.sprdSEG_RightClick(2, 1, 10, 10);
+    EXPECT_EQ(e.clickedSegment(), 2);
+    EXPECT_TRUE(e.mEdit->isVisible());
+    e.mEdit->hide();
+    const auto before = storeCells();
+    dialogs.answerConfirm(false);
+    e.mEditDel->trigger();
+    EXPECT_EQ(storeCells(), before);
+    ASSERT_EQ(dialogs.calls(ScriptedDialogs::Kind::Confirm).size(), 1u);
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::Confirm)[0].text.toStdString(), "Delete SEG [2]?");
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::Confirm)[0].title.toStdString(), "Confirm");
+    dialogs.answerConfirm(true);
+    e.mEditDel->trigger();
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowSegCount), "2");
+    EXPECT_EQ(txt(e.lblMaxSEG), "2");
+    EXPECT_EQ(m.SegmentTable.text(2, SegmentStoreRow(2, 4)), "300");  // segment 3 moved up
+    EXPECT_EQ(m.SegmentTable.text(2, SegmentStoreRow(3, 4)), "");
+    EXPECT_EQ(e.SegmentDisplayTable.text(2, 1), "30.0");
+    EXPECT_EQ(e.SegmentDisplayTable.text(3, 1), "");
+}
+
+TEST_F(EditorTest, NewEmptiesTheStoreAndShowsTheDefaults) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    m.SegmentTable.setText(30, 2079, "x");
+    type(e.txtPTN, "2");
+    e.lblFName->setText("/tmp/run1.ZQP");
+    e.lblMsg->setText("something");
+    e.btnNew->click();
+    expectNewPatternStore();
+    EXPECT_EQ(txt(e.lblFName), "");
+    EXPECT_EQ(txt(e.lblMsg), "");
+    EXPECT_EQ(txt(e.txtPTN), "1");
+    EXPECT_EQ(txt(e.txtWZ), "0.0");
+    EXPECT_EQ(txt(e.cmbENDMD), "RESET");
+    EXPECT_EQ(txt(e.lblMaxSEG), "");
+    EXPECT_EQ(e.SegmentDisplayTable.text(1, 1), "");
+    EXPECT_EQ(e.SegmentDisplayTable.text(0, 0), "SEG");
+    EXPECT_EQ(e.SegmentDisplayTable.text(3, 0), "3");
+    EXPECT_EQ(e.Chart1->pointCount(), 99);
+}
+
+TEST_F(EditorTest, ClosingEmptiesTheStoreAndQueuesTheLineScan) {
+    fillPattern2();
+    m.gReqCode = 0;
+    forms.ShowPTN([&](QDialog& d) {
+        EXPECT_EQ(&d, forms.PTNIfLoaded());
+        forms.PTN().btnClose->click();
+        return 0;
+    });
+    EXPECT_EQ(forms.PTNIfLoaded(), nullptr);
+    EXPECT_EQ(m.gReqCode, ReqWhoScan);
+    expectNewPatternStore();
+    // Escape or the title bar close the same way.
+    fillPattern2();
+    m.gReqCode = 0;
+    forms.ShowPTN([&](QDialog& d) {
+        d.reject();
+        return 0;
+    });
+    EXPECT_EQ(forms.PTNIfLoaded(), nullptr);
+    EXPECT_EQ(m.gReqCode, ReqWhoScan);
+    expectNewPatternStore();
+}
+
+TEST_F(EditorTest, TheEngineTouchingAClosedEditorCreatesItHidden) {
+    ASSERT_EQ(forms.PTNIfLoaded(), nullptr);
+    forms.SetProgress("42%", 42);
+    ASSERT_NE(forms.PTNIfLoaded(), nullptr);
+    frmZQ540_PTN& e = *forms.PTNIfLoaded();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(e.Fillmeter1->Value(), 42);
+    EXPECT_EQ(e.Fillmeter1->Text().toStdString(), "42%");
+    EXPECT_EQ(m.PatternTable.text(30, kPtnRowLINKPT), "1");  // its opening steps ran
+    forms.SetMessage("Pattern Data send complete.");
+    EXPECT_EQ(forms.PTNIfLoaded(), &e);
+    EXPECT_EQ(txt(e.lblMsg), "Pattern Data send complete.");
+    // Another window's reload reaches the hidden editor.
+    fillPattern2();
+    e.txtPTN->setProgramText("2");
+    e.tmrRefresh2().setEnabled(true);
+    clock.advance(50);
+    EXPECT_EQ(txt(e.lblMaxSEG), "3");
+    EXPECT_FALSE(e.tmrRefresh2().enabled());
+}
+
+TEST_F(EditorTest, UploadEmptiesTheStoreAndLoadsWhenTheEngineReportsTheEnd) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    type(e.txtPTN, "2");
+    e.Fillmeter1->setText("100%");
+    e.Fillmeter1->setValue(100);
+    e.btnUpload->click();
+    for (int p = 1; p <= 30; ++p)
+        for (int r = 1; r <= 12; ++r) ASSERT_EQ(m.PatternTable.text(p, r), "");
+    EXPECT_EQ(m.SegmentTable.text(2, SegmentStoreRow(1, 4)), "");
+    EXPECT_EQ(e.Fillmeter1->Value(), 0);
+    EXPECT_EQ(e.Fillmeter1->Text().toStdString(), "0%");
+    EXPECT_EQ(txt(e.lblMsg), "Pattern Data receiving...(from ZQ540)");
+    EXPECT_EQ(m.gReqCode, ReqPtnUpCounts);
+    EXPECT_EQ(m.gXferPattern, 1);
+    EXPECT_EQ(m.gXferSegment, 1);
+    EXPECT_TRUE(e.uploadPending());
+    // The poll goes on until the message reads exactly the completion text.
+    clock.advance(500);
+    EXPECT_TRUE(e.tmrRefresh().enabled());
+    forms.SetMessage("Pattern Data receive complete. ");
+    clock.advance(100);
+    EXPECT_TRUE(e.tmrRefresh().enabled());
+    EXPECT_EQ(txt(e.lblMaxSEG), "3");  // still what it showed before the upload
+    fillPattern2();                    // what the engine stored
+    forms.SetMessage("Pattern Data receive complete.");
+    clock.advance(50);
+    EXPECT_FALSE(e.tmrRefresh().enabled());
+    EXPECT_FALSE(e.uploadPending());
+    EXPECT_EQ(txt(e.txtSTSV), "25.5");
+    EXPECT_EQ(e.SegmentDisplayTable.text(3, 2), "1:05");
+}
+
+TEST_F(EditorTest, DownloadCountsTheStepsAndQueuesTheChain) {
+    frmZQ540_PTN& e = ed();
+    m.PatternTable.setText(1, 1, "3");
+    m.PatternTable.setText(3, 1, "5");
+    m.gXferDone = 7;
+    e.btnDownload->click();
+    EXPECT_EQ(m.gXferTotal, 38);
+    EXPECT_EQ(m.gXferDone, 0);
+    EXPECT_EQ(m.gReqCode, ReqPtnDnPrepare);
+    EXPECT_EQ(e.Fillmeter1->Text().toStdString(), "0%");
+    EXPECT_EQ(txt(e.lblMsg), "Pattern Data sending...(to ZQ540)");
+    EXPECT_FALSE(e.tmrRefresh().enabled());  // the end of a download is not watched
+}
+
+TEST_F(EditorTest, TransfersNeedAnOpenPortAndASelectedMeter) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    const auto before = storeCells();
+    portOpen = false;
+    e.btnUpload_Click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgPortClosed);
+    e.btnDownload_Click();
+    EXPECT_EQ(m.gReqCode, 0);
+    portOpen = true;
+    for (int addr : {0, 7}) {  // none chosen yet; an address outside the list
+        m.gSelAddr = addr;
+        e.lblMsg->clear();
+        e.btnUpload_Click();
+        EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgNoMeter);
+        e.btnDownload_Click();
+        EXPECT_EQ(m.gReqCode, 0);
+    }
+    EXPECT_EQ(storeCells(), before);
+    EXPECT_FALSE(e.uploadPending());
+    EXPECT_FALSE(e.tmrRefresh().enabled());
+}
+
+TEST_F(EditorTest, DownloadIsRefusedWhileAnUploadHasNotCompleted) {
+    frmZQ540_PTN& e = ed();
+    e.btnUpload_Click();
+    m.gReqCode = 0;
+    fillPattern2();  // half of the meter's patterns have arrived
+    e.btnDownload_Click();
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPending);
+    // Pressing Upload again starts over; its end lets Download through.
+    e.btnUpload_Click();
+    forms.SetMessage(frmZQ540_PTN::kMsgReceiveComplete);
+    clock.advance(50);
+    e.btnDownload_Click();
+    EXPECT_EQ(m.gReqCode, ReqPtnDnPrepare);
+}
+
+// Through the engine against the simulator: a pattern with three segments
+// edited in the editor goes to the meter, comes back by an upload, and shows
+// the same.
+TEST_F(EditorTest, DownloadAndUploadAgainstTheSimulator) {
+    sim.addMeter(1);
+    portOpen = false;
+    eng.PortToggle();
+    ASSERT_TRUE(port.isOpen());
+    for (int t = 0; t < 20000 && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 50) clock.advance(50);
+    ASSERT_TRUE(eng.online());
+    clock.advance(2000);  // the monitor row holds DP-P 1 and the time units
+    portOpen = true;
+    frmZQ540_PTN& e = ed();
+    type(e.txtPTN, "4");
+    EXPECT_EQ(txt(e.lblTMU[1]), "s");
+    type(e.txtWZ, "1.5");
+    type(e.txtWTM[0], "2");
+    type(e.txtWTM[1], "5");
+    type(e.txtREPEAT, "2");
+    choose(e.cmbTSMD, "TIME1");
+    type(e.txtSTSV, "-12.35");
+    choose(e.cmbSTMD, "SSV");
+    choose(e.cmbENDMD, "HOLD");
+    type(e.txtLINKPT, "9");
+    // Three segments, as the segment dialog writes them.
+    const int sv[] = {1000, 1000, 300}, tm[] = {60, -1, 90}, alm[] = {0, 5, 3};
+    for (int s = 1; s <= 3; ++s) {
+        for (int k = 2; k <= 20; ++k) m.SegmentTable.setText(4, SegmentStoreRow(s, k), std::to_string(s * 10 + k));
+        m.SegmentTable.setText(4, SegmentStoreRow(s, 3), std::to_string(alm[s - 1]));
+        m.SegmentTable.setText(4, SegmentStoreRow(s, 4), std::to_string(sv[s - 1]));
+        m.SegmentTable.setText(4, SegmentStoreRow(s, 5), std::to_string(tm[s - 1]));
+    }
+    m.PatternTable.setText(4, kPtnRowSegCount, "3");
+    e.tmrRefresh2().setEnabled(true);
+    clock.advance(100);
+    type(e.txtENDSEG, "3");
+    std::vector<std::string> shown;
+    for (int s = 1; s <= 3; ++s)
+        for (int r = 1; r <= 19; ++r) shown.push_back(e.SegmentDisplayTable.text(s, r));
+    const std::vector<std::string> fields{txt(e.txtWZ),    txt(e.txtWTM[0]), txt(e.txtWTM[1]),  txt(e.txtREPEAT),
+                                          txt(e.cmbTSMD),  txt(e.txtSTSV),   txt(e.cmbSTMD),    txt(e.txtENDSEG),
+                                          txt(e.cmbENDMD), txt(e.txtENDTM[0]), txt(e.txtLINKPT)};
+    EXPECT_EQ(txt(e.txtSTSV), "-12.4");  // -123.5 stored, sent as -124 (half to even)
+
+    e.btnDownload->click();
+    for (int t = 0; t < 600000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgSendComplete; t += 50) clock.advance(50);
+    ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgSendComplete);
+    EXPECT_EQ(e.Fillmeter1->Value(), 100);
+    const SimPattern p4 = sim.pattern(1, 4);
+    EXPECT_EQ(p4.segCount, 3);
+    const int header[] = {15, 125, 2, 6, -124, 0, 3, 1, 0, 9};
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(p4.header[static_cast<std::size_t>(k)], header[k]) << "register " << 800 + k;
+    for (int s = 1; s <= 3; ++s)
+        for (int k = 2; k <= 20; ++k)
+            EXPECT_EQ(p4.segments[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)],
+                      CellToRegValue(m.SegmentTable.text(4, SegmentStoreRow(s, k))))
+                << "segment " << s << " register " << 819 + k;
+    EXPECT_EQ(sim.pattern(1, 1).segCount, 0);  // pattern 1 was sent empty
+    EXPECT_EQ(sim.pattern(1, 4).header[2], 2);
+
+    // Upload into an emptied store: the editor shows what it showed before.
+    e.btnNew->click();
+    type(e.txtPTN, "4");
+    e.btnUpload->click();
+    for (int t = 0; t < 600000 && e.tmrRefresh().enabled(); t += 50) clock.advance(50);
+    ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    EXPECT_EQ(m.PatternTable.text(4, kPtnRowSegCount), "3");
+    EXPECT_EQ(m.PatternTable.text(4, kPtnRowSTSV), "-124");
+    const std::vector<std::string> fieldsAfter{txt(e.txtWZ),    txt(e.txtWTM[0]), txt(e.txtWTM[1]),  txt(e.txtREPEAT),
+                                               txt(e.cmbTSMD),  txt(e.txtSTSV),   txt(e.cmbSTMD),    txt(e.txtENDSEG),
+                                               txt(e.cmbENDMD), txt(e.txtENDTM[0]), txt(e.txtLINKPT)};
+    EXPECT_EQ(fieldsAfter, fields);
+    std::vector<std::string> shownAfter;
+    for (int s = 1; s <= 3; ++s)
+        for (int r = 1; r <= 19; ++r) shownAfter.push_back(e.SegmentDisplayTable.text(s, r));
+    EXPECT_EQ(shownAfter, shown);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The editor's Open, Save and Save As on the pattern file pair, and the
+// dialogs wired to the editor: a grid click opens the real segment dialog, and
+// the copy and delete dialog opened while the editor is closed creates it
+// hidden.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "GridFile.h"
+#include "PatternDialogWiring.h"
+#include "PatternForms.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "VirtualClock.h"
+#include "frmZQ540_PTN.h"
+#include "frmZQ540_PTN_M.h"
+#include "frmZQ540_PTN_SEG.h"
+#include "mdlZQ540.h"
+
+namespace fs = std::filesystem;
+using namespace zq;
+
+namespace {
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_pattern_file_buttons");
+
+class FileButtonsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m.BuildMeterList({1});
+        m.gSelMeter = 0;
+        m.MonitorTable.setText(4, 1, "1");
+        dir = fs::temp_directory_path() / ("zq_ptnbtn_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+    std::string store() const {
+        return GridFile::serialize(m.PatternTable, false) + GridFile::serialize(m.SegmentTable, false);
+    }
+
+    VirtualClock clock;
+    mdlZQ540 m;
+    ScriptedDialogs dialogs;
+    PatternForms forms{m, clock, dialogs, [] { return false; }};
+    fs::path dir;
+};
+
+TEST_F(FileButtonsTest, SaveAskedOnceThenOpenGivesTheStoreBack) {
+    frmZQ540_PTN& ed = forms.PTN();
+    m.PatternTable.setText(1, 1, "2");
+    m.PatternTable.setText(1, 6, "255");
+    m.SegmentTable.setText(1, 4, "300");
+    dialogs.answerSaveFile(path("run1.ZQP"));
+    ed.btnSave_Click();
+    EXPECT_EQ(ed.lblFName->text(), path("run1.ZQP"));
+    ASSERT_TRUE(fs::exists(dir / "run1.ZQS"));
+
+    m.PatternTable.setText(1, 6, "999");
+    ed.btnSave_Click();  // no dialog this time
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::SaveFile).size(), 1u);
+    EXPECT_EQ(dialogs.unanswered(), 0);
+
+    ed.btnNew_Click();
+    EXPECT_EQ(ed.lblFName->text(), "");
+    dialogs.answerOpenFile(path("run1.zqp"));
+    ed.btnOpen_Click();
+    EXPECT_EQ(m.PatternTable.text(1, 6), "999") << "the second save";
+    EXPECT_EQ(m.SegmentTable.text(1, 4), "300");
+    EXPECT_EQ(ed.lblFName->text(), path("run1.zqp"));
+    EXPECT_EQ(ed.txtSTSV->text(), "99.9") << "the pattern shown is reloaded";
+}
+
+TEST_F(FileButtonsTest, FailedOpenChangesNothingLblFNameIncluded) {
+    frmZQ540_PTN& ed = forms.PTN();
+    dialogs.answerSaveFile(path("keep"));
+    ed.btnSaveAs_Click();
+    ASSERT_EQ(ed.lblFName->text(), path("keep"));
+    m.PatternTable.setText(2, 1, "5");
+    const std::string before = store();
+
+    std::ofstream(dir / "bad.ZQP") << "not a grid file\r\n";
+    dialogs.answerOpenFile(path("bad.ZQP"));
+    ed.btnOpen_Click();
+    EXPECT_EQ(ed.lblMsg->text(), "File Open fail.");
+    EXPECT_EQ(ed.lblFName->text(), path("keep"));
+    EXPECT_EQ(store(), before);
+
+    // Cancelled dialogs change nothing.
+    dialogs.answerOpenFile(std::nullopt);
+    ed.btnOpen_Click();
+    dialogs.answerSaveFile(std::nullopt);
+    ed.btnSaveAs_Click();
+    EXPECT_EQ(ed.lblFName->text(), path("keep"));
+    EXPECT_EQ(store(), before);
+}
+
+TEST_F(FileButtonsTest, FailedSaveIsReported) {
+    frmZQ540_PTN& ed = forms.PTN();
+    dialogs.answerSaveFile(path("nowhere/x.ZQP"));
+    ed.btnSave_Click();
+    EXPECT_EQ(ed.lblMsg->text(), "File Save fail.");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// The wiring: the grid click shows the real segment dialog, whose OK changes
+// the store and reloads the editor; the copy and delete dialog opened from
+// the menu creates the editor hidden on its copy.
+TEST_F(FileButtonsTest, DialogsWiredToTheEditor) {
+    std::vector<QString> shown;
+    PatternDialogWiring wiring(forms, m, clock, dialogs, [&](QDialog& d) {
+        shown.push_back(d.windowTitle());
+        if (auto* seg = qobject_cast<frmZQ540_PTN_SEG*>(&d)) {
+            clock.advance(50);
+            EXPECT_EQ(seg->lblSEG_NO->text(), "1");
+            seg->txtSV->setText(QStringLiteral("12.5"));
+            EXPECT_TRUE(seg->btnOK_Click());
+        } else if (auto* copy = qobject_cast<frmZQ540_PTN_M*>(&d)) {
+            copy->txtPTN_S->setText(QStringLiteral("1"));
+            copy->txtPTN_T->setText(QStringLiteral("4"));
+            copy->btnCopy_Click();
+        }
+        return 1;
+    });
+    m.PatternTable.setText(1, 1, "7");
+    wiring.ShowCopyDelete(nullptr);
+    ASSERT_NE(forms.PTNIfLoaded(), nullptr) << "the copy created the editor hidden";
+    EXPECT_FALSE(forms.PTNIfLoaded()->isVisible());
+    // The editor's opening steps ran on the new-pattern state before the copy.
+    EXPECT_EQ(m.PatternTable.text(4, 1), "7");
+
+    frmZQ540_PTN& ed = forms.PTN();
+    ed.LoadPatternToForm();
+    m.PatternTable.setText(1, 1, "0");
+    ed.LoadPatternToForm();
+    ed.sprdSEG_Click(1, 1);
+    clock.advance(50);  // the editor's reload
+    EXPECT_EQ(m.PatternTable.text(1, 1), "1");
+    EXPECT_EQ(m.SegmentTable.text(1, 4), "125");
+    EXPECT_EQ(ed.SegmentDisplayTable.text(1, 1), "12.5");
+    EXPECT_EQ(shown, (std::vector<QString>{"Pattern Copy & Delete", "SEG Data"}));
+}
+
+}  // namespace
