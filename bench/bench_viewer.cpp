@@ -64,6 +64,7 @@ struct Run {
     bool ok = false;
     double seconds = 0;  // as the child measured it
     long peakKiB = 0;    // the child's peak resident memory
+    double cpu = 0;      // the child's processor time, user and system
 };
 
 // Runs a program, reads the seconds it prints on its last line, and takes
@@ -99,6 +100,7 @@ Run runChild(const std::vector<std::string>& argv)
     const auto last = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
     r.seconds = std::atof(out.c_str() + (last == std::string::npos ? 0 : last + 1));
     r.peakKiB = ru.ru_maxrss;
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     return r;
 }
 
@@ -154,7 +156,8 @@ int main(int argc, char** argv)
 
     // ---- loading ---------------------------------------------------------------------
     const Run ours = runChild({"/proc/self/exe", "--load", file});
-    std::printf("load ours:   %.2f s, peak %.0f MB%s\n", ours.seconds, ours.peakKiB / 1024.0, ours.ok ? "" : " (FAILED)");
+    std::printf("load ours:   %.2f s, peak %.0f MB, process CPU %.2f s%s\n", ours.seconds, ours.peakKiB / 1024.0,
+                ours.cpu, ours.ok ? "" : " (FAILED)");
     // Debian's python3 (python3-pandas) first, then whatever python3 is on the path.
     std::string python;
     for (const char* py : {"/usr/bin/python3", "python3"})
@@ -171,7 +174,8 @@ int main(int argc, char** argv)
             "print(len(df))\n"
             "print(time.perf_counter() - t)\n";
         const Run pd = runChild({python, "-c", script, file});
-        std::printf("load pandas: %.2f s, peak %.0f MB%s\n", pd.seconds, pd.peakKiB / 1024.0, pd.ok ? "" : " (FAILED)");
+        std::printf("load pandas: %.2f s, peak %.0f MB, process CPU %.2f s%s\n", pd.seconds, pd.peakKiB / 1024.0,
+                    pd.cpu, pd.ok ? "" : " (FAILED)");
         if (pd.ok && pd.seconds > 0 && pd.peakKiB > 0) {
             std::printf("RATIO load time ours/pandas   = %.3f (goal <= 0.100)\n", ours.seconds / pd.seconds);
             std::printf("RATIO peak memory ours/pandas = %.3f (goal <= 0.333)\n",

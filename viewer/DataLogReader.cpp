@@ -407,10 +407,18 @@ SampleColumns parseSource(const Source& src, unsigned workers)
     for (unsigned k = 0; k < workers; ++k)
         base[k + 1] = base[k] + lines[k];
     const std::size_t room = base[workers];
-    out.label.resizeCodes(room);
-    out.sv.resize(room);
-    out.pv.resize(room);
-    out.mv.resize(room);
+    // Sizing writes every byte once (and takes the pages from the system):
+    // the four columns side by side when there are workers for it.
+    forEach(workers > 1 ? 4u : 1u, [&](unsigned k) {
+        if (workers <= 1 || k == 0)
+            out.label.resizeCodes(room);
+        if (workers <= 1 || k == 1)
+            out.sv.resize(room);
+        if (workers <= 1 || k == 2)
+            out.pv.resize(room);
+        if (workers <= 1 || k == 3)
+            out.mv.resize(room);
+    });
 
     // 2. Parse every stretch into its part of the columns.
     std::vector<std::unique_ptr<Parser>> parsers(workers);

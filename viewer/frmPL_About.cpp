@@ -32,13 +32,6 @@ std::string LoadViewerHomePage()
     return ReadHomePage(cfgPath("AppSettings.CFG"), kDefaultHomePage);
 }
 
-void PL_LinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
-
 namespace {
 
 // A small chart as the box's picture.
@@ -74,7 +67,7 @@ frmPL_About::frmPL_About(const std::string& homePage, QWidget* parent) : QDialog
     f.setPointSizeF(f.pointSizeF() * 1.3);
     f.setBold(true);
     Label1->setFont(f);
-    lblHomePage = new PL_LinkLabel(QString::fromStdString(homePage), this);
+    lblHomePage = new PL_ClickLabel(QString::fromStdString(homePage), this);
     lblHomePage->setObjectName(QStringLiteral("lblHomePage"));
     lblHomePage->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     lblHomePage->setCursor(Qt::PointingHandCursor);
@@ -88,7 +81,7 @@ frmPL_About::frmPL_About(const std::string& homePage, QWidget* parent) : QDialog
     g->addWidget(Label1, 0, 1);
     g->addWidget(lblHomePage, 1, 1);
     g->addWidget(btnClose, 2, 0, 1, 2, Qt::AlignRight);
-    connect(lblHomePage, &PL_LinkLabel::clicked, this, [this] { lblHomePage_Click(); });
+    connect(lblHomePage, &PL_ClickLabel::clicked, this, [this] { lblHomePage_Click(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
 }
 

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include "PL_ClickLabel.h"
+
 class QPushButton;
 
 namespace zq {
@@ -17,19 +19,6 @@ namespace zq {
 std::string LoadViewerHomePage();
 std::string ReadHomePage(const std::string& path, const std::string& fallback);
 inline constexpr const char* kDefaultHomePage = "www.example.com";
-
-// A label that reports a click of the left mouse button.
-class PL_LinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 class frmPL_About : public QDialog {
     Q_OBJECT
@@ -41,7 +30,7 @@ public:
 
     QLabel* Image1;
     QLabel* Label1;
-    PL_LinkLabel* lblHomePage;
+    PL_ClickLabel* lblHomePage;
     QPushButton* btnClose;
 };
 

@@ -14,13 +14,6 @@
 
 namespace zq {
 
-void PL_ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
-
 bool IsTimeOfDay(const std::string& t)
 {
     if (t.size() != 8 || t[2] != ':' || t[5] != ':')

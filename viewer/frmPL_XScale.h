@@ -10,25 +10,14 @@
 #include <QDialog>
 #include <QLabel>
 
+#include "PL_ClickLabel.h"
+
 class QLineEdit;
 class QPushButton;
 
 namespace zq {
 
 class frmPL_Main;
-
-// A label that reports a click of the left mouse button.
-class PL_ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 // True for a valid time of day "HH:MM:SS" (00..23, 00..59, 00..59).
 bool IsTimeOfDay(const std::string& text);

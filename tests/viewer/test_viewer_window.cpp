@@ -23,6 +23,7 @@
 #include "ScriptedDialogs.h"
 #include "ShellLauncher.h"
 #include "ViewerSettings.h"
+#include "frmPL_About.h"
 #include "frmPL_Main.h"
 #include "frmPL_SelectDate.h"
 #include "frmPL_XScale.h"
@@ -397,4 +398,21 @@ TEST_F(ViewerWindow, HelpGoesThroughTheShellHelper)
     w.Toolbar1_ButtonClick("HH");
     ASSERT_EQ(shell_.chooserTargets.size(), 1u);
     EXPECT_EQ(shell_.chooserTargets[0].toStdString(), home_ + "/Help/ZQ540KX_Plotta.chm");
+}
+
+TEST_F(ViewerWindow, AboutBoxOpensTheAddressFromTheSettings)
+{
+    makeCfg();
+    write("CFG/AppSettings.CFG", "InitialPassword\tx\r\nHomePage\twww.maker.example\r\n");
+    EXPECT_EQ(LoadViewerHomePage(), "www.maker.example");
+    EXPECT_EQ(ReadHomePage(home_ + "/CFG/missing.CFG", "fallback"), "fallback");
+    frmPL_About about(LoadViewerHomePage());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.Label1->text(), QStringLiteral("ZQ540 Graph Viewer KX2.0.0"));
+    EXPECT_EQ(about.btnClose->text(), QStringLiteral("&Close"));
+    shell_.openResult = false;  // a failure is not reported and has no fallback
+    about.lblHomePage_Click();
+    ASSERT_EQ(shell_.opened.size(), 1u);
+    EXPECT_EQ(shell_.opened[0].toString(), QStringLiteral("http://www.maker.example"));
+    EXPECT_TRUE(shell_.chooserTargets.empty());
 }
