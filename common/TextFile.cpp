@@ -1,9 +1,10 @@
 // Text files on POSIX calls, so that every failure is seen: a whole-file write
-// goes to a temporary file in the same folder, is flushed to disk and renamed
-// over the target; an append is one write() on an O_APPEND descriptor.
+// goes through an AtomicFile (temporary file, flush, rename); an append is one
+// write() on an O_APPEND descriptor.
 #include "TextFile.h"
 
-#include <atomic>
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,31 +18,6 @@ namespace {
 
 void setError(std::string* error, const std::string& what, int err) {
     if (error) *error = what + ": " + std::strerror(err);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -89,60 +65,8 @@ bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& l
         content += line;
         content += "\r\n";
     }
-
-    struct stat old {};
-    const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) {
-        setError(error, "cannot write " + path, EISDIR);
-        return false;
-    }
-    // The rename would replace a file that we may not write (or that is
-    // marked read-only for everyone, which the superuser honours too): a
-    // write-protected settings file stays as it is.
-    if (hadOld && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-        setError(error, "cannot write " + path, EACCES);
-        return false;
-    }
-
-    // A temporary name of our own beside the target; O_EXCL never reuses a file.
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = folderOf(path);
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = folder + "/." + nameOf(path) + ".tmp" + std::to_string(::getpid()) + "_" +
-              std::to_string(counter.fetch_add(1));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        setError(error, "cannot create a temporary file in " + folder, errno);
-        return false;
-    }
-
-    auto fail = [&](const std::string& what, int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        setError(error, what, err);
-        return false;
-    };
-
-    // The new file keeps the old one's permissions.
-    if (hadOld) (void)::fchmod(fd, old.st_mode & 07777);
-    if (!writeAll(fd, content.data(), content.size())) return fail("cannot write " + tmp, errno);
-    if (::fsync(fd) != 0) return fail("cannot flush " + tmp, errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot close " + tmp, errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, errno);
-
-    // Make the rename itself durable; a failure here leaves a complete file.
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    AtomicFile file(path);
+    return file.open(error) && file.write(content, error) && file.commit(error);
 }
 
 bool appendLine(const std::string& path, std::string_view line, std::string* error) {

@@ -28,6 +28,12 @@ public:
                                             const QString& initial) = 0;
     virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
                                             const QString& initial) = 0;
+    // A save chooser that never asks itself about replacing an existing file,
+    // for callers that ask their own question (or, by design, none).
+    virtual std::optional<QString> saveFileNoConfirm(const QString& title, const QString& filter,
+                                                     const QString& initial) {
+        return saveFile(title, filter, initial);
+    }
 
     // Colour chooser preset to `initial`; colours are 0x00BBGGRR integers.
     // Nothing when the user cancels.

@@ -40,6 +40,14 @@ std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& 
     return path;
 }
 
+std::optional<QString> QtDialogs::saveFileNoConfirm(const QString& title, const QString& filter,
+                                                    const QString& initial) {
+    const QString path = QFileDialog::getSaveFileName(owner(), title, initial, qtFileFilter(filter),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 std::optional<std::uint32_t> QtDialogs::chooseColor(std::uint32_t initial) {
     const QColor c = QColorDialog::getColor(colorFromBgr(initial), owner());
     if (!c.isValid()) return std::nullopt;

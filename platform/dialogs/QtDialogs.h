@@ -19,6 +19,8 @@ public:
                                     const QString& initial) override;
     std::optional<QString> saveFile(const QString& title, const QString& filter,
                                     const QString& initial) override;
+    std::optional<QString> saveFileNoConfirm(const QString& title, const QString& filter,
+                                             const QString& initial) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
     std::optional<QString> chooseFolder(const QString& initial,
                                         const QString& title = QString()) override;

@@ -1,0 +1,176 @@
+// Whole-file writes on POSIX calls, so that every failure is seen.
+#include "AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zq {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void setError(std::string* error, const std::string& what, int err) {
+    if (error) *error = what + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { abandon(); }
+
+bool AtomicFile::open(std::string* error) {
+    abandon();
+    struct stat old {};
+    const bool hadOld = ::stat(target_.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) {
+        setError(error, "cannot write " + target_, EISDIR);
+        return false;
+    }
+    // The rename would replace a file that we may not write (or that is
+    // marked read-only for everyone, which the superuser honours too): a
+    // write-protected file stays as it is.
+    if (hadOld && ((old.st_mode & 0222) == 0 ||
+                   ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+        setError(error, "cannot write " + target_, EACCES);
+        return false;
+    }
+
+    // A temporary name of our own beside the target; O_EXCL never reuses a file.
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(target_);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        tmp_ = folder + "/." + nameOf(target_) + ".tmp" + std::to_string(::getpid()) + "_" +
+               std::to_string(counter.fetch_add(1));
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        const int err = errno;
+        tmp_.clear();
+        setError(error, "cannot create a temporary file in " + folder, err);
+        return false;
+    }
+    open_ = true;
+    // The new file keeps the old one's permissions.
+    if (hadOld) (void)::fchmod(fd_, old.st_mode & 07777);
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    return true;
+}
+
+bool AtomicFile::fail(const std::string& what, int err, std::string* error) {
+    abandon();
+    setError(error, what, err);
+    return false;
+}
+
+bool AtomicFile::flushBuffer(std::string* error) {
+    if (buffer_.empty()) return true;
+    if (fd_ < 0) return fail("cannot write " + target_, EBADF, error);
+    if (!writeAll(fd_, buffer_.data(), buffer_.size())) return fail("cannot write " + target_, errno, error);
+    buffer_.clear();
+    return true;
+}
+
+bool AtomicFile::write(std::string_view bytes, std::string* error) {
+    if (!open_ || fd_ < 0) {
+        setError(error, "cannot write " + target_, EBADF);
+        return false;
+    }
+    if (buffer_.size() + bytes.size() > kBufferSize && !flushBuffer(error)) return false;
+    if (bytes.size() >= kBufferSize) {
+        if (!writeAll(fd_, bytes.data(), bytes.size())) return fail("cannot write " + target_, errno, error);
+        return true;
+    }
+    buffer_.append(bytes);
+    return true;
+}
+
+bool AtomicFile::handOver(std::string* error) {
+    if (!open_) {
+        setError(error, "cannot write " + target_, EBADF);
+        return false;
+    }
+    if (!flushBuffer(error)) return false;
+    if (fd_ >= 0) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) return fail("cannot close " + tmp_, errno, error);
+    }
+    return true;
+}
+
+bool AtomicFile::commit(std::string* error) {
+    if (!open_) {
+        setError(error, "cannot write " + target_, EBADF);
+        return false;
+    }
+    if (!flushBuffer(error)) return false;
+    if (fd_ < 0) {
+        // Another writer filled the file: open it again to flush it.
+        fd_ = ::open(tmp_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return fail("cannot open " + tmp_, errno, error);
+    }
+    if (::fsync(fd_) != 0) return fail("cannot flush " + tmp_, errno, error);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return fail("cannot close " + tmp_, errno, error);
+    if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail("cannot replace " + target_, errno, error);
+    open_ = false;
+    tmp_.clear();
+
+    // Make the rename itself durable; a failure here leaves a complete file.
+    const int dfd = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void AtomicFile::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (open_) {
+        ::unlink(tmp_.c_str());
+        open_ = false;
+    }
+    tmp_.clear();
+    buffer_.clear();
+}
+
+}  // namespace zq

@@ -1,0 +1,156 @@
+// The File menu's export commands with scripted dialogs: the name rules as the
+// user meets them, the "Overwrite?" question, the wait message, a failure
+// message, and the bitmap under the name exactly as chosen.
+#include "ViewerExportCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QImage>
+
+#include "Chart.h"
+#include "FileSizeLimit.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "ViewerExports.h"
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_viewer_export_commands");
+
+namespace {
+
+using Kind = zq::ScriptedDialogs::Kind;
+
+class ExportCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zq_exportcmd_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        rows_.add("2024-03-05 13:04:00", 26.1, 25.5, 40);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    QString path(const char* name) const { return QString::fromStdString(dir_ + "/" + name); }
+    static std::string bytes(const QString& p) {
+        std::ifstream in(p.toStdString(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void put(const QString& p, const std::string& b) { std::ofstream(p.toStdString(), std::ios::binary) << b; }
+
+    zq::ExportContext context() {
+        return zq::ExportContext{dialogs_, [this](const QString& t) { waits_.push_back(t); }};
+    }
+
+    std::string dir_;
+    zq::ScriptedDialogs dialogs_;
+    std::vector<QString> waits_;
+    zq::ExportRowVectors rows_;
+};
+
+TEST_F(ExportCommandTest, NothingWhileNoFileWasChosen) {
+    auto ctx = context();
+    EXPECT_FALSE(zq::SaveToText(ctx, QString(), rows_));
+    EXPECT_FALSE(zq::SaveToExcel(ctx, QString(), rows_));
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(ExportCommandTest, TextExportAppendsTheExtensionAndShowsTheWaitMessage) {
+    dialogs_.answerSaveFile(path("report"));
+    auto ctx = context();
+    ASSERT_TRUE(zq::SaveToText(ctx, QStringLiteral("/logs/a.DAT"), rows_));
+    EXPECT_TRUE(fs::exists(dir_ + "/report.TXT"));
+    EXPECT_FALSE(fs::exists(dir_ + "/report"));
+    ASSERT_EQ(dialogs_.calls(Kind::SaveFile).size(), 1u);
+    EXPECT_EQ(dialogs_.calls(Kind::SaveFile)[0].filter, QStringLiteral("Text File(*.TXT)|*.TXT"));
+    EXPECT_TRUE(dialogs_.calls(Kind::Confirm).empty());  // nothing to overwrite
+    EXPECT_EQ(waits_, (std::vector<QString>{QStringLiteral("Please wait. Data saving..."), QString()}));
+}
+
+TEST_F(ExportCommandTest, NoToOverwriteKeepsTheOldBytes) {
+    put(path("report.csv.TXT"), "old\r\n");
+    dialogs_.answerSaveFile(path("report.csv"));
+    dialogs_.answerConfirm(false);
+    auto ctx = context();
+    EXPECT_FALSE(zq::SaveToText(ctx, QStringLiteral("a.DAT"), rows_));
+    EXPECT_EQ(bytes(path("report.csv.TXT")), "old\r\n");
+    ASSERT_EQ(dialogs_.calls(Kind::Confirm).size(), 1u);
+    EXPECT_EQ(dialogs_.calls(Kind::Confirm)[0].text, QStringLiteral("Overwrite?"));
+    EXPECT_EQ(dialogs_.calls(Kind::Confirm)[0].title, QStringLiteral("Confirm"));
+    EXPECT_TRUE(waits_.empty());
+
+    dialogs_.answerSaveFile(path("report.csv"));
+    dialogs_.answerConfirm(true);
+    EXPECT_TRUE(zq::SaveToText(ctx, QStringLiteral("a.DAT"), rows_));
+    EXPECT_EQ(bytes(path("report.csv.TXT")).substr(0, 9), "Date/Time");
+}
+
+TEST_F(ExportCommandTest, CancelEndsSilently) {
+    dialogs_.answerSaveFile(std::nullopt);
+    auto ctx = context();
+    EXPECT_FALSE(zq::SaveToExcel(ctx, QStringLiteral("a.DAT"), rows_));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_TRUE(waits_.empty());
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(ExportCommandTest, WorkbookExportUsesTheXlsRule) {
+    dialogs_.answerSaveFile(path("book.xlsx"));
+    auto ctx = context();
+    ASSERT_TRUE(zq::SaveToExcel(ctx, QStringLiteral("a.DAT"), rows_));
+    EXPECT_TRUE(fs::exists(dir_ + "/book.xlsx.XLS"));
+    EXPECT_EQ(dialogs_.calls(Kind::SaveFile)[0].filter, QStringLiteral("Excel File(*.XLS)|*.XLS"));
+    EXPECT_EQ(bytes(path("book.xlsx.XLS")).substr(0, 2), "PK");  // a zip container
+}
+
+TEST_F(ExportCommandTest, AFailedExportIsReportedAndKeepsTheOldFile) {
+    put(path("report.TXT"), "old\r\n");
+    zq::ExportRowVectors many;
+    for (int i = 0; i < 20000; ++i) many.add("2024-03-05 13:04:00", i, i, i);
+    dialogs_.answerSaveFile(path("report"));
+    dialogs_.answerConfirm(true);
+    auto ctx = context();
+    {
+        zq::test::FileSizeLimit limit(64 * 1024);  // the disk fills half-way
+        EXPECT_FALSE(zq::SaveToText(ctx, QStringLiteral("a.DAT"), many));
+    }
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith(QStringLiteral("Cannot save report.TXT.\n")));
+    EXPECT_EQ(bytes(path("report.TXT")), "old\r\n");
+    EXPECT_EQ(waits_.back(), QString());  // the wait message is hidden again
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ExportCommandTest, GraphUnderTheNameAsChosenWithoutAQuestion) {
+    zq::Chart chart;
+    chart.resize(320, 200);
+    put(path("chart"), "old");
+    dialogs_.answerSaveFile(path("chart"));
+    auto ctx = context();
+    ASSERT_TRUE(zq::SaveGraph(ctx, chart));
+    EXPECT_EQ(dialogs_.calls(Kind::SaveFile)[0].filter, QStringLiteral("BMP FILES(*.BMP)|*.BMP"));
+    EXPECT_TRUE(dialogs_.calls(Kind::Confirm).empty());
+    EXPECT_FALSE(fs::exists(dir_ + "/chart.BMP"));
+    EXPECT_EQ(bytes(path("chart")).substr(0, 2), "BM");
+    QImage image(path("chart"), "BMP");
+    EXPECT_EQ(image.size(), QSize(320, 200));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ExportCommandTest, GraphToAMissingFolderIsReported) {
+    zq::Chart chart;
+    chart.resize(100, 80);
+    dialogs_.answerSaveFile(path("no/such/chart.BMP"));
+    auto ctx = context();
+    EXPECT_FALSE(zq::SaveGraph(ctx, chart));
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith(QStringLiteral("Cannot save chart.BMP.")));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// "Y-axis Scale": the limits of the Y1 (PV / SV) and Y2 (MV) axes. The four
+// boxes open on the main chart's limits, a preview chart follows every
+// committed box, and OK writes the box texts into columns 1..4 of the scale
+// table, gives the main chart's axes their numbers and saves CFG/HSM.CFG.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace zq {
+
+class CellTable;
+class Chart;
+class ChartModel;
+
+class frmPL_YScale : public QDialog {
+    Q_OBJECT
+public:
+    frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, QWidget* parent = nullptr);
+
+    void btnOK_Click();
+    void btnCancel_Click();
+    // A box's input was committed: the preview takes its limit.
+    void ApplyPreview();
+
+    QLineEdit* txtY1Max;
+    QLineEdit* txtY1Min;
+    QLineEdit* txtY2Max;
+    QLineEdit* txtY2Min;
+    Chart* chtPreview;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+private:
+    CellTable& hsm_;
+    ChartModel& main_;
+};
+
+}  // namespace zq
