@@ -22,7 +22,7 @@ namespace zq {
 using namespace PrintPreviewLogic;
 
 frmPL_PrintPreview::frmPL_PrintPreview(const GridPrintSource* printGrid, const QString& printKey,
-                                       QString& printDateLine, Dialogs& dialogs,
+                                       std::string& printDateLine, Dialogs& dialogs,
                                        const std::string& settingsPath, QWidget* parent)
     : QDialog(parent),
       SprdConfigFile(kConfigTableName, kConfigColumns, 0),
@@ -316,7 +316,7 @@ void frmPL_PrintPreview::applyPrintSetup()
     options_.printColHeaders = options_.printRowHeaders = options_.printGrid = true;
     options_.printBorder = options_.printColor = options_.printShadows = true;
     options_.printUseDataMax = false;
-    options_.header = headerCodes(txtHeader->text(), dateLine_);
+    options_.header = headerCodes(txtHeader->text(), QString::fromStdString(dateLine_));
     options_.footer = footerCodes(txtFooter->text());
 }
 

@@ -33,7 +33,7 @@ public:
     // the window that asked) and the print date line, which closing empties.
     // `settingsPath` is PrintPreView.CFG in the program folder.
     frmPL_PrintPreview(const GridPrintSource* printGrid, const QString& printKey,
-                       QString& printDateLine, Dialogs& dialogs, const std::string& settingsPath,
+                       std::string& printDateLine, Dialogs& dialogs, const std::string& settingsPath,
                        QWidget* parent = nullptr);
     ~frmPL_PrintPreview() override;
 
@@ -115,7 +115,7 @@ private:
 
     const GridPrintSource* grid_;
     QString key_;
-    QString& dateLine_;
+    std::string& dateLine_;
     Dialogs& dialogs_;
     std::string settingsPath_;
     QPageSize paper_;

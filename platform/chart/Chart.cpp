@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -54,11 +55,106 @@ void Chart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     renderChart(p, *this, rect(), defaultChartFont());
+    if (selecting_ && selectFrom_ != selectTo_) {
+        const QRect plot = plotRect();
+        const int a = std::clamp(std::min(selectFrom_, selectTo_), plot.left(), plot.right());
+        const int b = std::clamp(std::max(selectFrom_, selectTo_), plot.left(), plot.right());
+        const QRect band(a, plot.top(), b - a + 1, plot.height());
+        p.fillRect(band, QColor(0, 0, 255, 40));
+        p.setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
+        p.drawRect(band.adjusted(0, 0, -1, -1));
+    }
+}
+
+QRect Chart::scrollTrack() const
+{
+    return layoutChart(*this, rect(), defaultChartFont()).scrollRect;
+}
+
+void Chart::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QRect track = scrollBar() ? scrollTrack() : QRect();
+    if (event->button() == Qt::LeftButton && !track.isEmpty() && track.adjusted(0, -2, 0, 2).contains(pos)) {
+        if (zoomed()) {
+            const QRect thumb = scrollThumb(*this, track);
+            const AxisRange view = axisRange(ChartAxis::X);
+            if (pos.x() >= thumb.left() && pos.x() <= thumb.right()) {
+                draggingThumb_ = true;
+                thumbGrabX_ = pos.x();
+                thumbGrabMin_ = view.min;
+            } else {
+                const double page = view.max - view.min;
+                scrollX(pos.x() < thumb.left() ? -page : page);
+            }
+        }
+        return;
+    }
+    if (zoom() && plotRect().contains(pos)) {
+        if (event->button() == Qt::LeftButton) {
+            selecting_ = true;
+            selectFrom_ = selectTo_ = pos.x();
+            return;
+        }
+        if (event->button() == Qt::RightButton) {
+            resetZoom();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Chart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (draggingThumb_ && event->button() == Qt::LeftButton) {
+        draggingThumb_ = false;
+        return;
+    }
+    if (selecting_ && event->button() == Qt::LeftButton) {
+        selecting_ = false;
+        selectTo_ = event->position().toPoint().x();
+        if (std::abs(selectTo_ - selectFrom_) >= 4) {
+            const double a = pixelToValue(ChartAxis::X, selectFrom_);
+            const double b = pixelToValue(ChartAxis::X, selectTo_);
+            zoomX(a, b);
+        }
+        update();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Chart::wheelEvent(QWheelEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!zoom() || !plotRect().contains(pos) || event->angleDelta().y() == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const AxisRange view = axisRange(ChartAxis::X);
+    const double at = pixelToValue(ChartAxis::X, pos.x());
+    const double f = event->angleDelta().y() > 0 ? 0.8 : 1.25;
+    zoomX(at - (at - view.min) * f, at + (view.max - at) * f);
+    event->accept();
 }
 
 void Chart::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (draggingThumb_) {
+        const QRect track = scrollTrack();
+        const AxisRange full = fullXRange();
+        if (track.width() > 0) {
+            const double perPixel = (full.max - full.min) / track.width();
+            const AxisRange view = axisRange(ChartAxis::X);
+            scrollX(thumbGrabMin_ + (pos.x() - thumbGrabX_) * perPixel - view.min);
+        }
+        return;
+    }
+    if (selecting_) {
+        selectTo_ = pos.x();
+        update();
+    }
     if (plotRect().contains(pos)) {
         pointerInPlot_ = true;
         emit mouseMoved(pos.x(), pos.y());

@@ -60,11 +60,24 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Zoom mode: drag across the plot to zoom into that part of the X axis,
+    // the wheel zooms in and out around the pointer, the right button shows
+    // the whole axis again. Scroll bar: drag the thumb, or click beside it to
+    // move by one zoomed width.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changed() override;
 
 private:
+    QRect scrollTrack() const;
     bool pointerInPlot_ = false;
+    bool selecting_ = false;  // a zoom drag is under way
+    int selectFrom_ = 0, selectTo_ = 0;
+    bool draggingThumb_ = false;
+    int thumbGrabX_ = 0;
+    double thumbGrabMin_ = 0;
     bool zoomCursor_ = false;
 };
 

@@ -352,8 +352,40 @@ void ChartModel::setPointLabel(int point, std::string text)
         notify();
 }
 
+void ChartModel::setValues(int s, int firstPoint, const double* y, std::size_t n)
+{
+    if (!validSeries(s) || firstPoint < 0 || !y)
+        return;
+    std::vector<double>& dst = series_[s].y;
+    const std::size_t first = static_cast<std::size_t>(firstPoint);
+    if (first >= dst.size())
+        return;
+    n = std::min(n, dst.size() - first);
+    std::copy(y, y + n, dst.begin() + static_cast<std::ptrdiff_t>(first));
+    touch(s);
+    if (!blocks_[0].open)
+        notify();
+}
+
+void ChartModel::setLabelSource(LabelSource source)
+{
+    labelSource_ = std::move(source);
+    notify();
+}
+
+std::string ChartModel::pointLabelText(int point) const
+{
+    return pointLabel(point);
+}
+
 const std::string& ChartModel::pointLabel(int point) const
 {
+    if (labelSource_) {
+        if (point < 0 || point >= pointCount_)
+            return kEmpty;
+        labelScratch_ = labelSource_(point);
+        return labelScratch_;
+    }
     if (point < 0 || static_cast<std::size_t>(point) >= labels_.size())
         return kEmpty;
     return labels_[point];
@@ -361,6 +393,8 @@ const std::string& ChartModel::pointLabel(int point) const
 
 bool ChartModel::hasPointLabels() const
 {
+    if (labelSource_)
+        return pointCount_ > 0;
     return !labels_.empty();
 }
 
@@ -439,6 +473,71 @@ bool ChartModel::dataExtent(ChartAxis axis, double& lo, double& hi) const
 
 AxisRange ChartModel::axisRange(ChartAxis axis) const
 {
+    if (axis == ChartAxis::X && zoomed_)
+        return zoomRange_;
+    return unzoomedRange(axis);
+}
+
+AxisRange ChartModel::fullXRange() const
+{
+    return unzoomedRange(ChartAxis::X);
+}
+
+bool ChartModel::zoomed() const { return zoomed_; }
+
+void ChartModel::resetZoom()
+{
+    if (!zoomed_)
+        return;
+    zoomed_ = false;
+    notify();
+}
+
+void ChartModel::zoomX(double lo, double hi)
+{
+    if (lo > hi)
+        std::swap(lo, hi);
+    const AxisRange full = unzoomedRange(ChartAxis::X);
+    lo = std::max(lo, full.min);
+    hi = std::min(hi, full.max);
+    if (!(hi > lo) || !std::isfinite(hi - lo))
+        return;
+    if (lo <= full.min && hi >= full.max) {
+        resetZoom();
+        return;
+    }
+    zoomed_ = true;
+    zoomRange_ = {lo, hi};
+    notify();
+}
+
+void ChartModel::scrollX(double delta)
+{
+    if (!zoomed_ || !std::isfinite(delta))
+        return;
+    const AxisRange full = unzoomedRange(ChartAxis::X);
+    const double span = zoomRange_.max - zoomRange_.min;
+    double lo = zoomRange_.min + delta;
+    lo = std::clamp(lo, full.min, std::max(full.min, full.max - span));
+    zoomRange_ = {lo, lo + span};
+    notify();
+}
+
+void ChartModel::clearXValues()
+{
+    for (int s = 0; s < kMaxSeries; ++s) {
+        Series& se = series_[s];
+        if (!se.hasX && se.x.empty())
+            continue;
+        se.hasX = false;
+        std::vector<double>().swap(se.x);
+        touch(s);
+    }
+    notify();
+}
+
+AxisRange ChartModel::unzoomedRange(ChartAxis axis) const
+{
     const Axis& a = axes_[static_cast<int>(axis)];
     if (axis != ChartAxis::X && a.fixed)
         return a.range;  // no need to look at the data
@@ -472,7 +571,7 @@ void ChartModel::setAxisMin(ChartAxis axis, double v)
 {
     Axis& a = axes_[static_cast<int>(axis)];
     if (!a.fixed)
-        a.range = axisRange(axis);
+        a.range = unzoomedRange(axis);
     a.range.min = v;
     a.fixed = true;
     notify();
@@ -482,7 +581,7 @@ void ChartModel::setAxisMax(ChartAxis axis, double v)
 {
     Axis& a = axes_[static_cast<int>(axis)];
     if (!a.fixed)
-        a.range = axisRange(axis);
+        a.range = unzoomedRange(axis);
     a.range.max = v;
     a.fixed = true;
     notify();
@@ -503,7 +602,7 @@ void ChartModel::adjustScale(ChartAxis axis)
 {
     Axis& a = axes_[static_cast<int>(axis)];
     if (!a.fixed)
-        a.range = axisRange(axis);  // the fitted range also stays as the fallback
+        a.range = unzoomedRange(axis);  // the fitted range also stays as the fallback
     notify();
 }
 
@@ -616,7 +715,13 @@ void ChartModel::setView3D(bool on) { view3D_ = on; notify(); }
 bool ChartModel::scrollBar() const { return scrollBar_; }
 void ChartModel::setScrollBar(bool on) { scrollBar_ = on; notify(); }
 bool ChartModel::zoom() const { return zoom_; }
-void ChartModel::setZoom(bool on) { zoom_ = on; notify(); }
+void ChartModel::setZoom(bool on)
+{
+    zoom_ = on;
+    if (!on)
+        zoomed_ = false;
+    notify();
+}
 bool ChartModel::clustered() const { return clustered_; }
 void ChartModel::setClustered(bool on) { clustered_ = on; notify(); }
 int ChartModel::lineWidth() const { return lineWidth_; }

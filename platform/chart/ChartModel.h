@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,26 @@ public:
     double xValue(int series, int point) const;
     // True once X values were given for the series; otherwise point i sits at X = i.
     bool hasXValues(int series) const;
+    // Forgets the X values of every series: point i sits at X = i again.
+    void clearXValues();
     void setColorValue(int index, Color color);
+
+    // Writes `n` Y values of a series from `firstPoint` on (into an open
+    // block or the shown data); values beyond the storage are dropped.
+    void setValues(int series, int firstPoint, const double* y, std::size_t n);
 
     // The X axis label of a point ("" when none was written).
     void setPointLabel(int point, std::string text);
     const std::string& pointLabel(int point) const;
     bool hasPointLabels() const;
+    // Labels made on demand instead of stored ones: a chart of millions of
+    // points keeps no label text; the source is asked only for the labels
+    // that are drawn. While a source is set, pointLabel() and
+    // pointLabelText() answer from it; an empty source goes back to the
+    // stored labels.
+    using LabelSource = std::function<std::string(int point)>;
+    void setLabelSource(LabelSource source);
+    std::string pointLabelText(int point) const;
 
     int seriesCount() const;
     int pointCount() const;
@@ -171,6 +186,17 @@ public:
     void setScrollBar(bool on);
     bool zoom() const;
     void setZoom(bool on);
+    // Zoom: a part of the X axis spread over the whole plot. While zoomed,
+    // axisRange(X) is the zoomed part and fullXRange() the whole axis.
+    // zoomX keeps the part inside the whole axis; a part of no width does
+    // nothing, one that covers the whole axis ends the zoom. scrollX moves
+    // the zoomed part by `delta` X units, held inside the whole axis.
+    // Switching the zoom mode off ends the zoom.
+    void zoomX(double min, double max);
+    void scrollX(double delta);
+    void resetZoom();
+    bool zoomed() const;
+    AxisRange fullXRange() const;
     bool clustered() const;
     void setClustered(bool on);
     int lineWidth() const;
@@ -248,6 +274,8 @@ private:
     std::array<Block, 3> blocks_;
     std::vector<Color> pendingColors_;
     std::vector<std::string> labels_;
+    LabelSource labelSource_;
+    mutable std::string labelScratch_;
     int seriesCount_ = 1;
     int pointCount_ = 0;
     int xLabelAngle_ = 0;
@@ -255,6 +283,9 @@ private:
     Color innerColor_ = 0x00FFFFFF;
     std::string title_;
     bool view3D_ = false, scrollBar_ = false, zoom_ = false, clustered_ = false;
+    bool zoomed_ = false;
+    AxisRange zoomRange_;
+    AxisRange unzoomedRange(ChartAxis axis) const;
     int lineWidth_ = 1;
     std::array<ConstantLine, 2> constants_;
     mutable std::array<Extents, kMaxSeries> extents_;

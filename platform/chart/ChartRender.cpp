@@ -274,7 +274,7 @@ void drawXLabels(QPainter& p, const ChartModel& m, const ChartLayout& L, const Q
         const int step = static_cast<int>(std::clamp(kd, 1.0, static_cast<double>(n)));
         double lastX = -kHuge;
         for (int i = 0; i < n; i += step) {
-            const std::string& label = m.pointLabel(i);
+            const std::string label = m.pointLabelText(i);
             const double xv = pos(i);
             if (label.empty() || isHiddenValue(xv))
                 continue;
@@ -370,6 +370,23 @@ QFont defaultChartFont()
 PlotArea toPlotArea(const QRect& plot)
 {
     return PlotArea{plot.left(), plot.top(), std::max(plot.width(), 1), std::max(plot.height(), 1)};
+}
+
+QRect scrollThumb(const ChartModel& m, const QRect& track)
+{
+    if (!m.zoomed())
+        return track;
+    const AxisRange full = m.fullXRange();
+    const AxisRange view = m.axisRange(ChartAxis::X);
+    const double span = full.max - full.min;
+    const int w = track.width();
+    if (!(span > 0) || w < 8)
+        return track;
+    int a = static_cast<int>(std::floor((view.min - full.min) / span * w));
+    int b = static_cast<int>(std::ceil((view.max - full.min) / span * w));
+    a = std::clamp(a, 0, w - 6);
+    b = std::clamp(b, a + 6, w);
+    return QRect(track.left() + a, track.top(), b - a, track.height());
 }
 
 ChartLayout layoutChart(const ChartModel& m, const QRect& area, const QFont& font)
@@ -522,7 +539,7 @@ void renderChart(QPainter& p, const ChartModel& m, const QRect& area, const QFon
 
     if (!L.scrollRect.isEmpty()) {
         p.fillRect(L.scrollRect, QColor(0xE4, 0xE4, 0xE4));
-        p.fillRect(L.scrollRect.adjusted(1, 1, -1, -1), QColor(0xB0, 0xB0, 0xB0));
+        p.fillRect(scrollThumb(m, L.scrollRect).adjusted(1, 1, -1, -1), QColor(0xB0, 0xB0, 0xB0));
     }
     if (!L.legendRect.isEmpty())
         drawLegend(p, m, L.legendRect, fm);

@@ -34,6 +34,10 @@ QColor toQColor(Color c);
 QFont defaultChartFont();
 PlotArea toPlotArea(const QRect& plot);
 
+// The scroll bar's thumb in its track: the zoomed part of the whole X axis
+// (the whole track while not zoomed).
+QRect scrollThumb(const ChartModel& model, const QRect& track);
+
 ChartLayout layoutChart(const ChartModel& model, const QRect& area, const QFont& font);
 // Paints the whole chart into `area` of the painter's device, 1 unit = 1 pixel.
 void renderChart(QPainter& painter, const ChartModel& model, const QRect& area,

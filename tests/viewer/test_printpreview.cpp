@@ -84,7 +84,7 @@ struct PreviewFixture : ::testing::Test {
     QTemporaryDir dir;
     std::string cfg() const { return dir.filePath(QStringLiteral("PrintPreView.CFG")).toStdString(); }
     ScriptedDialogs dialogs;
-    QString dateLine = QStringLiteral("Print Date : 2026-12-17");
+    std::string dateLine = "Print Date : 2026-12-17";
     ListGrid grid{200};
 
     std::unique_ptr<frmPL_PrintPreview> open(const QString& key = QStringLiteral("Data List"),
@@ -223,7 +223,7 @@ TEST_F(PreviewFixture, SettingsComeBackPerKey)
         w->txtHeader->setText(QStringLiteral("Furnace 3 — 온도"));
         w->btnHeaderApply_Click();
         EXPECT_TRUE(w->printOptions().header.contains(QStringLiteral("/f1/cFurnace 3 — 온도/n")));
-        EXPECT_TRUE(w->printOptions().header.endsWith(dateLine));
+        EXPECT_TRUE(w->printOptions().header.endsWith(QString::fromStdString(dateLine)));
         w->txtFooter->setText(QStringLiteral("foot"));
         w->btnFooterApply_Click();
     }
@@ -313,7 +313,7 @@ TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
     EXPECT_FALSE(pdfText(out).contains(QStringLiteral("Page #1\n")));
 
     w->btnClose_Click();
-    EXPECT_TRUE(dateLine.isEmpty());  // closing empties the print date line
+    EXPECT_TRUE(dateLine.empty());  // closing empties the print date line
 }
 
 TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)

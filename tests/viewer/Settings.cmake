@@ -1,0 +1,1 @@
+# Tests of the viewer's settings dialogs and exports.
