@@ -52,6 +52,15 @@ waitfor 100 findname '^Print Preview$' || fail "the data list's Print opened no 
 preview=$wid
 sleep 1.5
 [ "$(xdotool getwindowname "$preview")" = "Print Preview" ] || fail "preview title"
+# A header with Korean text, applied with Enter: drawn on the page and kept
+# for the job "Data List" in PrintPreView.CFG.
+xdotool mousemove --window "$preview" 90 550 click 1
+sleep 0.3
+xdotool type --delay 20 "Furnace 3 온도"
+xdotool key Return
+waitfor 50 test -s "$home/PrintPreView.CFG" || fail "the header's Apply saved no PrintPreView.CFG"
+grep -q "Data List" "$home/PrintPreView.CFG" || fail "PrintPreView.CFG has no row for Data List"
+sleep 1
 import -window "$preview" "$out/viewer-printpreview.png" || fail "no screenshot of the preview"
 xdotool key --clearmodifiers alt+c
 waitfor 50 bash -c "! xdotool search --name '^Print Preview\$' >/dev/null 2>&1" || fail "the preview did not close"

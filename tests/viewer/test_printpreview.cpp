@@ -316,6 +316,32 @@ TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
     EXPECT_TRUE(dateLine.empty());  // closing empties the print date line
 }
 
+TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+    ListGrid small(6);
+    auto w = std::make_unique<frmPL_PrintPreview>(&small.source, QStringLiteral("Data List"), dateLine,
+                                                  dialogs, cfg());
+    w->setPaper(QPageSize(QPageSize::A4));
+    for (QLineEdit* box : {w->txtTop, w->txtBottom, w->txtLeft, w->txtRight})
+        box->setText(QStringLiteral("999"));
+    w->btnMarginApply_Click();
+    EXPECT_EQ(w->printOptions().marginTop, 56643);
+    EXPECT_EQ(w->sprdPreview->layout()->rowsPerPage(), 1);
+    const QString out = dir.filePath(QStringLiteral("huge.pdf"));
+    w->setPrinterFactory([&out] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        p->setPageSize(QPageSize(QPageSize::A4));
+        return p;
+    });
+    w->btnPrint_Click();
+    EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
+    EXPECT_EQ(w->sprdPreview->layout()->pagesDown(), 6);
+}
+
 TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)
 {
     if (!havePoppler())
