@@ -392,22 +392,37 @@ void CellTable::clearRange(int c1, int r1, int c2, int r2, bool dataOnly) {
 void CellTable::addSpan(int col, int row, int cols, int rows) {
     int r = d->canon(row);
     if (col < 0 || col > d->maxCols || r == Impl::kNoRow || cols < 1 || rows < 1) return;
-    // Header-row spans stay within their own row; sizes are held to a bound
-    // that keeps the overlap arithmetic in range.
-    if (r == kHeaderRowUpper) rows = 1;
+    // Header spans stay within the header rows: one from the upper row may
+    // take in the lower one, one from the lower (or only) header row keeps to
+    // it. Sizes are held to a bound that keeps the overlap arithmetic in range.
+    if (r == kHeaderRowUpper) rows = std::min(rows, 2);
+    if (r == 0) rows = 1;
     cols = std::min(cols, kMaxSpan);
     rows = std::min(rows, kMaxSpan);
     if (cols == 1 && rows == 1) return;
-    // Spans never overlap: a new one replaces those it touches.
+    // Spans never overlap: a new one replaces those it touches. Rows are
+    // compared in display order, the upper header row counting as row -1.
+    auto order = [](int canonRow) { return canonRow == kHeaderRowUpper ? -1 : canonRow; };
+    int top = order(r);
     auto overlaps = [&](const CellSpan& s) {
-        bool rowsMeet = (r == kHeaderRowUpper || s.row == kHeaderRowUpper)
-                            ? s.row == r
-                            : s.row < r + rows && r < s.row + s.rows;
-        return rowsMeet && s.col < col + cols && col < s.col + s.cols;
+        int sTop = order(s.row);
+        return sTop < top + rows && top < sTop + s.rows && s.col < col + cols && col < s.col + s.cols;
     };
     d->spans.erase(std::remove_if(d->spans.begin(), d->spans.end(), overlaps), d->spans.end());
     d->spans.push_back(CellSpan{col, r, cols, rows});
     d->structureChanged();
+}
+
+const CellSpan* CellTable::spanAt(int col, int row) const {
+    int r = d->canon(row);
+    if (r == Impl::kNoRow) return nullptr;
+    auto order = [](int canonRow) { return canonRow == kHeaderRowUpper ? -1 : canonRow; };
+    int o = order(r);
+    for (const CellSpan& s : d->spans) {
+        int sTop = order(s.row);
+        if (o >= sTop && o < sTop + s.rows && col >= s.col && col < s.col + s.cols) return &s;
+    }
+    return nullptr;
 }
 
 const std::vector<CellSpan>& CellTable::spans() const { return d->spans; }

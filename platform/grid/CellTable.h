@@ -80,7 +80,13 @@ public:
     // Empties texts in the range; unless dataOnly, colours go back to the defaults too.
     void clearRange(int c1, int r1, int c2, int r2, bool dataOnly);
 
+    // Merges cols x rows cells from (col, row). A span from the upper header
+    // row may cover both header rows (rows 2); one from the lower (or only)
+    // header row stays in it; data spans stay in the data rows.
     void addSpan(int col, int row, int cols, int rows);
+    // The span that covers the cell, or null. Header rows are given as
+    // -1000 / -999 (or 0); a span's row is canonical (-1000 or 0 for headers).
+    const CellSpan* spanAt(int col, int row) const;
     const std::vector<CellSpan>& spans() const;
     void clearSpans();
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -34,6 +35,13 @@ Qt::Alignment toQt(CellAlign a) {
     case CellAlign::Default: break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The header row a header merge reports: its first row, as the table's
+// header rows are addressed (-1000 / -999, or 0 with one header row).
+int headerRowOf(const CellTable& t, const CellSpan& s) {
+    if (s.row == CellTable::kHeaderRowUpper) return s.row;
+    return t.twoHeaderRows() ? CellTable::kHeaderRowLower : 0;
 }
 
 }  // namespace
@@ -211,7 +219,9 @@ private:
     int activeCol_ = 0, activeRow_ = 0;
 };
 
-// Horizontal header: one row, or two with the upper row's spans.
+// Horizontal header: one row, or two. Header merges (a span in the upper
+// row, one over both rows, one across columns of the lower row) are drawn
+// as one box with the text of their first cell.
 class GridHeader : public QHeaderView {
 public:
     GridHeader(GridView* view, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), view_(view) {
@@ -232,61 +242,95 @@ public:
         return s;
     }
 
-    // Header row hit by a y position in this header.
-    int rowAt(int y) const {
-        if (!two()) return 0;
-        return y < height() / 2 ? CellTable::kHeaderRowUpper : CellTable::kHeaderRowLower;
+    // Header row hit by a y position in a header of height h.
+    static int rowAt(int y, int h, bool two) {
+        if (!two) return 0;
+        return y < h / 2 ? CellTable::kHeaderRowUpper : CellTable::kHeaderRowLower;
+    }
+    int rowAt(int y) const { return rowAt(y, height(), two()); }
+
+    // The y extent of header rows from..to, in display order (-1 upper, 0
+    // lower), in a header of height h.
+    static std::pair<int, int> rowsExtent(int from, int to, int h, bool two) {
+        if (!two) return {0, h};
+        int half = h / 2;
+        return {from < 0 ? 0 : half, to < 0 ? half : h};
+    }
+
+    // The header merge over (col, row), or null; only spans of the header rows.
+    const CellSpan* headerSpan(int col, int row) const {
+        CellTable* t = view_->table();
+        if (!t) return nullptr;
+        const CellSpan* s = t->spanAt(col, row);
+        return s && s->row <= 0 ? s : nullptr;
+    }
+
+    // Where a span's part over the columns 1.. is drawn (empty when none of
+    // its columns is on screen).
+    QRect spanRect(const CellSpan& s) const {
+        int x1 = INT_MAX, x2 = INT_MIN;
+        int last = std::min(s.col + s.cols - 1, count());
+        for (int c = std::max(s.col, 1); c <= last; ++c) {
+            if (isSectionHidden(c - 1)) continue;
+            x1 = std::min(x1, sectionViewportPosition(c - 1));
+            x2 = std::max(x2, sectionViewportPosition(c - 1) + sectionSize(c - 1));
+        }
+        if (x1 >= x2) return {};
+        int top = s.row == CellTable::kHeaderRowUpper ? -1 : 0;
+        auto [y1, y2] = rowsExtent(top, top + s.rows - 1, height(), two());
+        return QRect(x1, y1, x2 - x1, y2 - y1);
     }
 
     QRect sectionRect(int logical, int row) const {
-        QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), height());
-        if (!two()) return r;
-        int h = height() / 2;
-        return row == CellTable::kHeaderRowUpper ? QRect(r.x(), 0, r.width(), h)
-                                                 : QRect(r.x(), h, r.width(), height() - h);
+        if (const CellSpan* s = headerSpan(logical + 1, row)) return spanRect(*s);
+        int o = row == CellTable::kHeaderRowUpper ? -1 : 0;
+        auto [y1, y2] = rowsExtent(o, o, height(), two());
+        return QRect(sectionViewportPosition(logical), y1, sectionSize(logical), y2 - y1);
     }
 
 protected:
+    bool anyHeaderSpan() const {
+        CellTable* t = view_->table();
+        if (!t) return false;
+        for (const CellSpan& s : t->spans())
+            if (s.row <= 0) return true;
+        return false;
+    }
+
+    // Each section draws its cells that no merge covers; the merges are
+    // drawn over them in paintEvent.
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-        if (!two()) {
+        CellTable* t = view_->table();
+        if (!t || (!two() && !anyHeaderSpan())) {
             QHeaderView::paintSection(painter, rect, logical);
             return;
         }
-        int h = rect.height() / 2;
-        QRect lower(rect.x(), rect.y() + h, rect.width(), rect.height() - h);
-        paintBox(painter, lower, qs(view_->table()->text(logical + 1, 0)), logical);
+        int col = logical + 1;
+        for (int row : two() ? std::vector<int>{CellTable::kHeaderRowUpper, 0} : std::vector<int>{0}) {
+            int o = row == CellTable::kHeaderRowUpper ? -1 : 0;
+            auto [y1, y2] = rowsExtent(o, o, rect.height(), two());
+            QRect box(rect.x(), rect.y() + y1, rect.width(), y2 - y1);
+            if (headerSpan(col, row)) {
+                // Keep the merge's background under it until it is drawn.
+                painter->fillRect(box, palette().button());
+                continue;
+            }
+            paintBox(painter, box, qs(t->text(col, row)), logical);
+        }
     }
 
     void paintEvent(QPaintEvent* e) override {
         QHeaderView::paintEvent(e);
-        if (!two() || count() == 0) return;
         CellTable* t = view_->table();
+        if (!t || count() == 0) return;
         QPainter painter(viewport());
-        int h = height() / 2;
-        int first = visualIndexAt(0), last = visualIndexAt(viewport()->width() - 1);
-        if (first < 0) first = 0;
-        if (last < 0) last = count() - 1;
-        for (int v = first; v <= last; ++v) {
-            int logical = logicalIndex(v);
-            if (isSectionHidden(logical)) continue;
-            int col = logical + 1;
-            int from = col, to = col;
-            for (const CellSpan& s : t->spans())
-                if (s.row == CellTable::kHeaderRowUpper && col >= s.col && col < s.col + s.cols) {
-                    from = std::max(s.col, 1);
-                    to = std::min(s.col + s.cols - 1, count());
-                }
-            // A span is drawn once, from the first visible section it covers.
-            if (from < col && v != first) continue;
-            int x1 = INT_MAX, x2 = INT_MIN;
-            for (int c = from; c <= to; ++c) {
-                if (isSectionHidden(c - 1)) continue;
-                x1 = std::min(x1, sectionViewportPosition(c - 1));
-                x2 = std::max(x2, sectionViewportPosition(c - 1) + sectionSize(c - 1));
-            }
-            if (x1 >= x2) continue;
-            paintBox(&painter, QRect(x1, 0, x2 - x1, h), qs(t->text(from, CellTable::kHeaderRowUpper)), logical);
-            v += std::max(0, to - col);
+        for (const CellSpan& s : t->spans()) {
+            if (s.row > 0 || s.col + s.cols - 1 < 1) continue;
+            QRect r = spanRect(s);
+            if (r.isEmpty() || !r.intersects(e->rect())) continue;
+            // A merge that starts in the corner column shows its text there.
+            QString text = s.col >= 1 ? qs(t->text(s.col, s.row)) : QString();
+            paintBox(&painter, r, text, std::max(s.col, 1) - 1);
         }
     }
 
@@ -426,7 +470,15 @@ GridView::GridView(CellTable* table, QWidget* parent) : QWidget(parent), p(new P
     connect(p->view, &QTableView::clicked, this, [this](const QModelIndex& idx) {
         onCellClicked(idx.column() + 1, idx.row() + 1);
     });
-    connect(p->header, &QHeaderView::sectionClicked, this, [this](int logical) { onCellClicked(logical + 1, p->headerPressRow); });
+    connect(p->header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        // A click in a header merge reports the merge's first cell.
+        int col = logical + 1, row = p->headerPressRow;
+        if (const CellSpan* s = p->header->headerSpan(col, row)) {
+            col = s->col;
+            row = headerRowOf(*this->table(), *s);
+        }
+        onCellClicked(col, row);
+    });
     connect(p->view->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { onCellClicked(0, logical + 1); });
 
     p->view->viewport()->installEventFilter(this);
@@ -559,7 +611,14 @@ QRect GridView::cellRect(int col, int row) const {
         QRect r = p->header->sectionRect(col - 1, row);
         return QRect(p->header->viewport()->mapTo(this, r.topLeft()), r.size());
     }
-    if (col == 0 && p->corner) return QRect(p->corner->mapTo(this, QPoint(0, 0)), p->corner->size());
+    if (col == 0 && p->corner) {
+        QRect r(p->corner->mapTo(this, QPoint(0, 0)), p->corner->size());
+        const CellSpan* s = t->twoHeaderRows() ? t->spanAt(0, CellTable::kHeaderRowUpper) : nullptr;
+        if (!t->twoHeaderRows() || (s && s->rows == 2)) return r;
+        int h = r.height() / 2;
+        return row == CellTable::kHeaderRowUpper ? QRect(r.x(), r.y(), r.width(), h)
+                                                 : QRect(r.x(), r.y() + h, r.width(), r.height() - h);
+    }
     return {};
 }
 
@@ -569,7 +628,9 @@ void GridView::onCellClicked(int col, int row) {
     emit click(col, row);
     if (row >= 1 && col >= 1 && table() == t) {
         CellKind k = t->kind(col, row);
-        if (k == CellKind::Button) emit buttonClicked(col, row);
+        // A button cell is a push button: one event per click, after the
+        // release, when the button is up again.
+        if (k == CellKind::Button) emit buttonClicked(col, row, false);
         // A drop-down opens on a single click, as a combo box does.
         else if (k == CellKind::DropDown) p->view->edit(p->model->index(row - 1, col - 1));
     }
@@ -588,24 +649,40 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
     CellTable* t = table();
     if (p->corner && watched == p->corner) {
         if (type == QEvent::Paint && t) {
-            // Drawn as a header section holding the corner cell's text.
-            QStyleOptionHeader opt;
-            opt.initFrom(p->corner);
-            opt.rect = p->corner->rect();
-            opt.position = QStyleOptionHeader::OnlyOneSection;
-            opt.orientation = Qt::Horizontal;
-            opt.text = qs(t->text(0, 0));
-            opt.textAlignment = Qt::AlignCenter;
+            // Drawn as header boxes holding the corner cell's texts: one box,
+            // or two when the table has two header rows that are not merged.
             QPainter painter(p->corner);
-            p->corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, p->corner);
+            QRect all = p->corner->rect();
+            auto box = [&](const QRect& r, const std::string& text) {
+                QStyleOptionHeader opt;
+                opt.initFrom(p->corner);
+                opt.rect = r;
+                opt.position = QStyleOptionHeader::OnlyOneSection;
+                opt.orientation = Qt::Horizontal;
+                opt.text = qs(text);
+                opt.textAlignment = Qt::AlignCenter;
+                p->corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, p->corner);
+            };
+            const CellSpan* s = t->twoHeaderRows() ? t->spanAt(0, CellTable::kHeaderRowUpper) : nullptr;
+            if (!t->twoHeaderRows()) {
+                box(all, t->text(0, 0));
+            } else if (s && s->rows == 2) {
+                box(all, t->text(0, CellTable::kHeaderRowUpper));
+            } else {
+                int h = all.height() / 2;
+                box(QRect(0, 0, all.width(), h), t->text(0, CellTable::kHeaderRowUpper));
+                box(QRect(0, h, all.width(), all.height() - h), t->text(0, 0));
+            }
             return true;
         }
         if (mouse && t) {
             auto* me = static_cast<QMouseEvent*>(event);
+            int row = GridHeader::rowAt(me->position().toPoint().y(), p->corner->height(), t->twoHeaderRows());
+            if (const CellSpan* s = t->spanAt(0, row); s && s->row <= 0) row = headerRowOf(*t, *s);
             if (me->button() == Qt::RightButton && type != QEvent::MouseButtonRelease)
-                emitRightClick(event, p->corner, 0, 0);
+                emitRightClick(event, p->corner, 0, row);
             else if (me->button() == Qt::LeftButton && type == QEvent::MouseButtonRelease)
-                onCellClicked(0, 0);
+                onCellClicked(0, row);
             return true;  // no select-all
         }
         return false;
@@ -617,8 +694,14 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == p->header->viewport()) {
         int logical = p->header->logicalIndexAt(pos);
         if (type == QEvent::MouseButtonPress) p->headerPressRow = p->header->rowAt(pos.y());
-        if (me->button() == Qt::RightButton && type != QEvent::MouseButtonRelease && logical >= 0)
-            emitRightClick(event, p->header->viewport(), logical + 1, p->header->rowAt(pos.y()));
+        if (me->button() == Qt::RightButton && type != QEvent::MouseButtonRelease && logical >= 0) {
+            int col = logical + 1, row = p->header->rowAt(pos.y());
+            if (const CellSpan* s = p->header->headerSpan(col, row)) {
+                col = s->col;
+                row = headerRowOf(*t, *s);
+            }
+            emitRightClick(event, p->header->viewport(), col, row);
+        }
         return false;
     }
     if (watched == v->verticalHeader()->viewport()) {

@@ -1,7 +1,9 @@
 // The widget that shows a CellTable: a Qt table view over an adapter model,
 // so the table keeps the one copy of the data. Row 0 and column 0 of the
-// table are the view's headers; a table with two header rows shows both,
-// the upper one with its spans.
+// table are the view's headers; a table with two header rows shows both.
+// Header merges (within the upper row, over both rows, across columns of the
+// lower row, the corner cell over both rows) are drawn as one cell and
+// report their first cell when clicked.
 //
 // Table changes are collected and applied on the next turn of the event
 // loop, so a burst of writes (a full log row, a whole table refresh) costs
@@ -47,8 +49,10 @@ signals:
     // A left click on a cell; header rows give row 0 (or -1000 / -999 when
     // the table has two header rows), the row header column gives col 0.
     void click(int col, int row);
-    // A left click on a button cell (after `click`).
-    void buttonClicked(int col, int row);
+    // A left click on a button cell (after `click`). Button cells are push
+    // buttons: the event comes once per click, on the release, with `down`
+    // false (the button is up again).
+    void buttonClicked(int col, int row, bool down);
     // A right button press on a cell: kind 1 single, 2 double; x and y in
     // this widget's coordinates.
     void rightClick(int kind, int col, int row, int x, int y);

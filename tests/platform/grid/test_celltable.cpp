@@ -221,6 +221,46 @@ TEST(CellTable, SpansReplaceOverlappingOnesAndIgnoreSingleCells) {
     EXPECT_TRUE(t.spans().empty());
 }
 
+TEST(CellTable, HeaderMergesStayInTheHeaderRows) {
+    CellTable t("T", 9, 5);
+    t.setTwoHeaderRows(true);
+    const int up = CellTable::kHeaderRowUpper, low = CellTable::kHeaderRowLower;
+    t.addSpan(3, low, 2, 1);  // lower row across two columns
+    t.addSpan(5, low, 2, 3);  // cannot reach into the data rows
+    t.addSpan(0, up, 1, 2);   // the corner over both header rows
+    t.addSpan(1, up, 1, 5);   // over both header rows, not beyond
+    ASSERT_EQ(t.spans().size(), 4u);
+    EXPECT_EQ(t.spans()[1].rows, 1);
+    EXPECT_EQ(t.spans()[3].rows, 2);
+    struct Case {
+        int col, row;
+        int spanCol, spanRow;  // -1: no span
+    };
+    for (Case c : {Case{0, up, 0, up}, Case{0, low, 0, up}, Case{0, 0, 0, up}, Case{1, low, 1, up},
+                   Case{1, 1, -1, 0}, Case{4, low, 3, 0}, Case{4, up, -1, 0}, Case{6, 0, 5, 0},
+                   Case{6, 1, -1, 0}, Case{2, up, -1, 0}}) {
+        const zq::CellSpan* s = t.spanAt(c.col, c.row);
+        if (c.spanCol < 0) {
+            EXPECT_EQ(s, nullptr) << c.col << "," << c.row;
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << c.col << "," << c.row;
+        EXPECT_EQ(s->col, c.spanCol) << c.col << "," << c.row;
+        EXPECT_EQ(s->row, c.spanRow) << c.col << "," << c.row;
+    }
+    // A merge over both rows replaces a lower-row merge it touches.
+    t.addSpan(4, up, 1, 2);
+    EXPECT_EQ(t.spanAt(3, low), nullptr);
+    ASSERT_NE(t.spanAt(4, low), nullptr);
+    EXPECT_EQ(t.spanAt(4, low)->row, up);
+    // With one header row the header merges keep to row 0.
+    CellTable one("One", 4, 3);
+    one.addSpan(1, 0, 3, 2);
+    ASSERT_EQ(one.spans().size(), 1u);
+    EXPECT_EQ(one.spans()[0].rows, 1);
+    EXPECT_EQ(one.spanAt(2, 1), nullptr);
+}
+
 TEST(CellTable, ActiveCellIsReportedEveryTime) {
     CellTable t("T", 3, 3);
     Recorder rec;

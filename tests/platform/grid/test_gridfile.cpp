@@ -67,6 +67,8 @@ void fillSample(CellTable& t) {
     t.setTwoHeaderRows(true);
     t.setText(1, CellTable::kHeaderRowUpper, "Scale Y1");
     t.addSpan(1, CellTable::kHeaderRowUpper, 2, 1);
+    t.addSpan(0, CellTable::kHeaderRowUpper, 1, 2);  // the corner over both header rows
+    t.addSpan(3, CellTable::kHeaderRowLower, 2, 1);  // the lower header row across columns
     t.setText(1, 0, "Min");
     t.setText(2, 0, "Max");
     t.setText(0, 1, "1");

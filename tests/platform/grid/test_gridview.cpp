@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Leaks inside the system's own libraries (fonts, X, Qt platform plugins),
@@ -64,6 +69,49 @@ protected:
 
 QApplication* GridViewTest::app = nullptr;
 
+// Text pixels (dark) of a header box and where they lie.
+struct Ink {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    bool any() const { return left <= right; }
+    double cx() const { return (left + right) / 2.0; }
+    double cy() const { return (top + bottom) / 2.0; }
+};
+Ink inkIn(const QImage& img, QRect r) {
+    Ink k;
+    r = r.adjusted(3, 3, -3, -3);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 90) {
+                k.left = std::min(k.left, x), k.right = std::max(k.right, x);
+                k.top = std::min(k.top, y), k.bottom = std::max(k.bottom, y);
+            }
+    return k;
+}
+int channelDiff(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+// Whether a vertical line is drawn at x over the rows y1..y2: the pixels
+// there differ from those a few pixels to the left, where the box is plain.
+bool verticalLineAt(const QImage& img, int x, int y1, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        if (channelDiff(img.pixel(x, y), img.pixel(x - 6, y)) > 24) return true;
+    return false;
+}
+// Whether a horizontal line is drawn at y over x1..x2: the pixels there are
+// darker than those three pixels above and below.
+bool horizontalLineAt(const QImage& img, int y, int x1, int x2) {
+    for (int x = x1; x <= x2; ++x) {
+        int g = qGray(img.pixel(x, y));
+        if (qGray(img.pixel(x, y - 3)) - g > 24 && qGray(img.pixel(x, y + 3)) - g > 24) return true;
+    }
+    return false;
+}
+void saveArtefact(const QImage& img, const char* name) {
+    // Kept beside the test binary for a look when a check fails.
+    img.save(QString::fromLatin1(name));
+}
+
+
 TEST_F(GridViewTest, ClickOnCellReportsColumnAndRow) {
     QSignalSpy clicks(view.get(), &GridView::click);
     struct Case {
@@ -96,7 +144,9 @@ TEST_F(GridViewTest, HeaderClickGivesRowZeroOrLess) {
     QRect upper = view->cellRect(2, CellTable::kHeaderRowUpper);
     QRect lower = view->cellRect(2, CellTable::kHeaderRowLower);
     ASSERT_LT(upper.bottom(), lower.top());
-    clickAt(upper.center());
+    // Away from the column boundary in the middle of the merge, which
+    // still resizes the columns.
+    clickAt(upper.center() + QPoint(upper.width() / 4, 0));
     clickAt(lower.center());
     ASSERT_EQ(clicks.size(), 3);
     EXPECT_EQ(clicks.at(1).at(1).toInt(), CellTable::kHeaderRowUpper);
@@ -115,6 +165,7 @@ TEST_F(GridViewTest, ButtonCellReportsButtonClickAndRightClickReportsPosition) {
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons.at(0).at(0).toInt(), 4);
     EXPECT_EQ(buttons.at(0).at(1).toInt(), 3);
+    EXPECT_FALSE(buttons.at(0).at(2).toBool());  // released: the button is up again
 
     QPoint p = view->cellRect(2, 5).center();
     clickAt(p, Qt::RightButton);
@@ -152,6 +203,149 @@ TEST_F(GridViewTest, DropDownTypedTextGoesIntoTheTable) {
     emit box->activated(0);
     QApplication::processEvents();
     EXPECT_EQ(table->text(1, 2), "O");
+}
+
+// The header of the parameter map: seven register blocks of two columns,
+// block titles merged in the upper row, first register numbers merged in the
+// lower row, the corner merged over both rows.
+TEST_F(GridViewTest, ParameterMapHeaderMergesDrawOneCentredTextPerBlock) {
+    const int up = CellTable::kHeaderRowUpper, low = CellTable::kHeaderRowLower;
+    table = std::make_unique<CellTable>("sprdMap", 14, 51);
+    table->setTwoHeaderRows(true);
+    const char* titles[] = {"PROCESS", "CONTROL", "IS", "SV / AT/ PID", "ALM / UO", "RET / COM / RSP", "OUT / IN"};
+    for (int b = 0; b < 7; ++b) {
+        table->setText(2 * b + 1, up, titles[b]);
+        table->addSpan(2 * b + 1, up, 2, 1);
+        table->setText(2 * b + 1, low, std::to_string(100 * b));
+        table->addSpan(2 * b + 1, low, 2, 1);
+        table->setColWidth(2 * b + 1, 70);
+        table->setColWidth(2 * b + 2, 60);
+    }
+    table->addSpan(0, up, 1, 2);
+    table->setText(0, up, "No");
+    table->setColWidth(0, 40);
+    view->setTable(table.get());
+    view->resize(1000, 400);
+    QApplication::processEvents();
+    QImage img = view->grab().toImage();
+    saveArtefact(img, "gridheader_parammap.png");
+
+    for (int b = 0; b < 7; ++b) {
+        int c = 2 * b + 1;
+        for (int row : {up, low}) {
+            QRect r = view->cellRect(c, row);
+            SCOPED_TRACE(std::string("block ") + std::to_string(b) + (row == up ? " upper" : " lower"));
+            ASSERT_EQ(r.width(), 130);
+            EXPECT_EQ(view->cellRect(c + 1, row), r);  // both columns give the merged cell
+            Ink ink = inkIn(img, r);
+            ASSERT_TRUE(ink.any());
+            EXPECT_NEAR(ink.cx(), r.x() + (r.width() - 1) / 2.0, 2.5);  // centred across the span
+            EXPECT_NEAR(ink.cy(), r.y() + (r.height() - 1) / 2.0, 2.5);
+            // One text, not one per column.
+            QString text = QString::fromStdString(table->text(c, row));
+            EXPECT_LE(ink.right - ink.left, QFontMetrics(tv()->horizontalHeader()->font()).horizontalAdvance(text));
+            // No line between the two columns, above and below the text;
+            // the line at the block's right edge is there.
+            int inner = r.x() + 70;
+            EXPECT_FALSE(verticalLineAt(img, inner, r.top() + 2, ink.top - 2));
+            EXPECT_FALSE(verticalLineAt(img, inner - 1, r.top() + 2, ink.top - 2));
+            EXPECT_FALSE(verticalLineAt(img, inner, ink.bottom + 2, r.bottom() - 3));
+            EXPECT_TRUE(verticalLineAt(img, r.right(), r.top() + 2, r.bottom() - 3) ||
+                        verticalLineAt(img, r.right() + 1, r.top() + 2, r.bottom() - 3));
+        }
+        EXPECT_LT(view->cellRect(c, up).bottom(), view->cellRect(c, low).top());
+    }
+    // The corner is one cell over both rows, its text in the middle.
+    QRect corner = view->cellRect(0, up);
+    EXPECT_EQ(view->cellRect(0, low), corner);
+    EXPECT_EQ(corner.height(), view->cellRect(1, up).height() + view->cellRect(1, low).height());
+    Ink ink = inkIn(img, corner);
+    ASSERT_TRUE(ink.any());
+    EXPECT_NEAR(ink.cy(), corner.y() + (corner.height() - 1) / 2.0, 2.5);
+}
+
+// The header of the multi control grid: columns 0..4 merged over both rows,
+// group titles merged in the upper row over single column titles below.
+TEST_F(GridViewTest, MergeOverBothHeaderRowsIsOneCellAndReportsItsFirstCell) {
+    const int up = CellTable::kHeaderRowUpper, low = CellTable::kHeaderRowLower;
+    table->setMaxCols(9);
+    table->setTwoHeaderRows(true);
+    const char* both[] = {"M No", "COMM", "PV", "SV", "MV"};
+    for (int c = 0; c <= 4; ++c) {
+        table->setText(c, up, both[c]);
+        table->addSpan(c, up, 1, 2);
+        table->setColWidth(c, 60);
+    }
+    table->setText(5, up, "CONTROL");
+    table->addSpan(5, up, 5, 1);
+    const char* lower[] = {"RUN/HOLD", "RST", "FIX", "STEP", "AUTO/MAN"};
+    for (int c = 5; c <= 9; ++c) {
+        table->setText(c, low, lower[c - 5]);
+        table->setColWidth(c, 80);
+    }
+    view->resize(900, 300);
+    view->refreshNow();
+    QApplication::processEvents();
+    QImage img = view->grab().toImage();
+    saveArtefact(img, "gridheader_multi.png");
+
+    QRect comm = view->cellRect(1, up);
+    EXPECT_EQ(view->cellRect(1, low), comm);
+    QRect split = view->cellRect(6, up);
+    EXPECT_EQ(comm.top(), split.top());
+    EXPECT_EQ(comm.bottom(), view->cellRect(6, low).bottom());
+    for (int c = 0; c <= 4; ++c) {
+        QRect r = view->cellRect(c, up);
+        SCOPED_TRACE(both[c]);
+        Ink ink = inkIn(img, r);
+        ASSERT_TRUE(ink.any());
+        EXPECT_NEAR(ink.cy(), r.y() + (r.height() - 1) / 2.0, 2.5);
+        EXPECT_NEAR(ink.cx(), r.x() + (r.width() - 1) / 2.0, 2.5);
+        // No line between the rows beside the text.
+        int mid = view->cellRect(6, up).bottom();
+        for (int y : {mid, mid + 1}) EXPECT_FALSE(horizontalLineAt(img, y, r.left() + 3, ink.left - 3)) << y;
+    }
+    // The unmerged lower cells still have the line between the rows.
+    QRect run = view->cellRect(6, up);
+    EXPECT_TRUE(horizontalLineAt(img, run.bottom(), run.left() + 3, run.right() - 3) ||
+                horizontalLineAt(img, run.bottom() + 1, run.left() + 3, run.right() - 3));
+
+    QSignalSpy clicks(view.get(), &GridView::click);
+    struct Case {
+        QPoint at;
+        int col, row;
+    };
+    QRect corner = view->cellRect(0, up);
+    QRect control = view->cellRect(5, up);
+    for (Case c : {Case{QPoint(comm.center().x(), comm.bottom() - 3), 1, up},
+                   Case{QPoint(corner.center().x(), corner.bottom() - 3), 0, up},
+                   Case{QPoint(control.right() - 5, control.center().y()), 5, up},
+                   Case{view->cellRect(7, low).center(), 7, low}}) {
+        clickAt(c.at);
+        ASSERT_FALSE(clicks.isEmpty());
+        EXPECT_EQ(clicks.last().at(0).toInt(), c.col);
+        EXPECT_EQ(clicks.last().at(1).toInt(), c.row);
+    }
+}
+
+// Without the corner merge the corner shows both header rows' texts.
+TEST_F(GridViewTest, CornerShowsBothHeaderRowsUnlessMerged) {
+    const int up = CellTable::kHeaderRowUpper, low = CellTable::kHeaderRowLower;
+    table->setTwoHeaderRows(true);
+    table->setText(0, up, "A");
+    table->setText(0, low, "B");
+    table->setColWidth(0, 50);
+    view->refreshNow();
+    QApplication::processEvents();
+    QRect top = view->cellRect(0, up), bottom = view->cellRect(0, low);
+    ASSERT_LT(top.bottom(), bottom.top());
+    QImage img = view->grab().toImage();
+    EXPECT_TRUE(inkIn(img, top).any());
+    EXPECT_TRUE(inkIn(img, bottom).any());
+    QSignalSpy clicks(view.get(), &GridView::click);
+    clickAt(bottom.center());
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), low);
 }
 
 TEST_F(GridViewTest, ViewShowsTableChangesCoalesced) {
