@@ -23,6 +23,7 @@
 #include "DataLogReader.h"
 #include "GridFile.h"
 #include "GridPreview.h"
+#include "PdfTools.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "frmPL_DataList.h"
@@ -32,6 +33,7 @@
 #include "mdlZQ540_Plotta.h"
 
 using namespace zq;
+using zq::test::pdfPages;
 
 namespace {
 
@@ -60,17 +62,6 @@ struct HomeDir {
     QString path(const QString& rel) const { return dir.filePath(rel); }
     QTemporaryDir dir;
 };
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 }  // namespace
 

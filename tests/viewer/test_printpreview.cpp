@@ -20,6 +20,7 @@
 #include "GridFile.h"
 #include "GridPreview.h"
 #include "GridPrint.h"
+#include "PdfTools.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "frmPL_PMargin.h"
@@ -28,40 +29,11 @@
 
 using namespace zq;
 using namespace zq::PrintPreviewLogic;
+using namespace zq::test;
 
 namespace {
 
 [[maybe_unused]] auto* const kEnv = zq::test::addQtAppEnvironment("test_printpreview");
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool havePoppler()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
-}
-
-QString pdfInfo(const QString& path) { return runTool(QStringLiteral("pdfinfo"), {path}); }
-
-int pdfPages(const QString& path)
-{
-    for (const QString& line : pdfInfo(path).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-QString pdfText(const QString& path)
-{
-    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-}
 
 // A list grid like the data list's: 4 columns, `rows` rows.
 struct ListGrid {
@@ -286,13 +258,7 @@ TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
         GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
     auto w = open();
     QString out;
-    w->setPrinterFactory([&out] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(out);
-        p->setPageSize(QPageSize(QPageSize::A4));
-        return p;
-    });
+    w->setPrinterFactory([&out] { return pdfPrinter(out); });
     out = dir.filePath(QStringLiteral("all.pdf"));
     w->btnPrint_Click();
     EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
@@ -330,13 +296,7 @@ TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
     EXPECT_EQ(w->printOptions().marginTop, 56643);
     EXPECT_EQ(w->sprdPreview->layout()->rowsPerPage(), 1);
     const QString out = dir.filePath(QStringLiteral("huge.pdf"));
-    w->setPrinterFactory([&out] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(out);
-        p->setPageSize(QPageSize(QPageSize::A4));
-        return p;
-    });
+    w->setPrinterFactory([&out] { return pdfPrinter(out); });
     w->btnPrint_Click();
     EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
     EXPECT_EQ(w->sprdPreview->layout()->pagesDown(), 6);
@@ -362,11 +322,8 @@ TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)
     EXPECT_NEAR(m.right(), 0.3937, 0.001);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(pdfPages(path), 1);
-    // Landscape: "Page size: W x H pts" with W > H.
-    const QString info = pdfInfo(path);
-    const auto m2 = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
-    ASSERT_TRUE(m2.hasMatch()) << info.toStdString();
-    EXPECT_GT(m2.captured(1).toDouble(), m2.captured(2).toDouble());
+    const QSizeF size = pdfPageSize(path);  // landscape: wider than high
+    EXPECT_GT(size.width(), size.height());
 
     // Empty margin cells print with margins of 0.
     CellTable empty("sprdHSM", 9, 1);

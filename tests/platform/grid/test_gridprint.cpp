@@ -17,9 +17,11 @@
 #include "CellTable.h"
 #include "GridPreview.h"
 #include "GridPrint.h"
+#include "PdfTools.h"
 #include "QtTestApp.h"
 
 using namespace zq;
+using namespace zq::test;
 
 namespace {
 
@@ -49,46 +51,6 @@ private:
 const QString kViewerHeader =
     QStringLiteral("/fn\"Arial\" /fz\"20\"/fb1 /fi0 /fu0 /fk0 /fs1/fn\"Arial\" /fz\"12\"/fb1 /fi0 /fu0 /fk0 /fs2"
                    "/f1/c%1/n/n/n/n/n/f2/rPage #/p/n%2");
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool havePoppler()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
-}
-
-int pdfPages(const QString& path)
-{
-    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
-    for (const QString& line : info.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-QString pdfText(const QString& path, int page)
-{
-    return runTool(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                    QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
-}
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    return printer;
-}
 
 }  // namespace
 
@@ -264,6 +226,18 @@ TEST(GridPrintPdf, PagesMatchTheLayoutAndCarryPageNumberAndDate)
     printer.reset();
     EXPECT_EQ(pdfPages(cur), 1);
     EXPECT_TRUE(pdfText(cur, 1).contains(QStringLiteral("Page #3")));
+
+    // Landscape: turned pages, as many as the landscape layout has.
+    opt.rangeType = 0;
+    opt.orientation = 2;
+    const QString land = dir.filePath(QStringLiteral("land.pdf"));
+    printer = pdfPrinter(land);
+    ASSERT_TRUE(printGrid(*printer, src, opt));
+    printer.reset();
+    const QSizeF size = pdfPageSize(land);
+    EXPECT_GT(size.width(), size.height());
+    EXPECT_EQ(pdfPages(land), GridPrintLayout(src, opt, QPageSize(QPageSize::A4)).pageCount());
+    EXPECT_TRUE(pdfText(land, 1).contains(QStringLiteral("v1_4")));
 }
 
 TEST(GridPrintPdf, CancelStopsTheJob)
