@@ -96,6 +96,13 @@ bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& l
         setError(error, "cannot write " + path, EISDIR);
         return false;
     }
+    // The rename would replace a file that we may not write (or that is
+    // marked read-only for everyone, which the superuser honours too): a
+    // write-protected settings file stays as it is.
+    if (hadOld && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+        setError(error, "cannot write " + path, EACCES);
+        return false;
+    }
 
     // A temporary name of our own beside the target; O_EXCL never reuses a file.
     static std::atomic<unsigned> counter{0};

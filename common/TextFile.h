@@ -14,7 +14,9 @@ std::optional<std::vector<std::string>> readLines(const std::string& path);
 
 // Writes every line followed by CR LF into a temporary file beside `path`,
 // flushes it and renames it over `path`. On failure the old file is left
-// whole, the temporary is removed and `error` says why.
+// whole, the temporary is removed and `error` says why. An existing file that
+// the process may not write, or whose mode grants nobody write access, is
+// refused and left as it is.
 bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& lines,
                       std::string* error = nullptr);
 

@@ -245,26 +245,27 @@ std::int64_t LogIntervalMs(std::int32_t intv, std::string_view unit) {
     return static_cast<std::int64_t>(intv) * (unit == "min" ? 60000 : 1000);
 }
 
-bool AdvanceDueGrid(std::optional<std::int64_t>& due, std::int64_t nowMs, std::int64_t intervalMs) {
-    if (!due || intervalMs <= 0) {
-        due = nowMs;
+bool DueGrid::Advance(std::int64_t wallMs, std::int64_t monoMs, std::int64_t intervalMs) {
+    bool jumped = false;
+    if (lastWall_ && lastMono_) {
+        const std::int64_t unseen = (wallMs - *lastWall_) - (monoMs - *lastMono_);
+        jumped = wallMs < *lastWall_ || unseen > kJumpToleranceMs || unseen < -kJumpToleranceMs;
+    }
+    lastWall_ = wallMs;
+    lastMono_ = monoMs;
+    if (!due_ || intervalMs <= 0) {
+        due_ = wallMs;
         return true;
     }
-    const std::int64_t late = nowMs - *due;
-    if (late >= intervalMs) {
-        // The last grid point at or before now: one interval on time, several
-        // after a pause or a jump forward (no catch-up run of samples).
-        *due += (late / intervalMs) * intervalMs;
-        return true;
+    if (jumped) {
+        const std::int64_t anchored = *due_ + floorDiv(wallMs - *due_, intervalMs) * intervalMs;
+        const bool moved = anchored != *due_;
+        due_ = anchored;
+        return moved;
     }
-    if (-late > intervalMs) {
-        // The clock was set back: continue the grid backwards to the last
-        // point at or before now and take it, rather than wait until the
-        // clock has come back to the old grid.
-        *due -= ((-late + intervalMs - 1) / intervalMs) * intervalMs;
-        return true;
-    }
-    return false;
+    if (wallMs - *due_ < intervalMs) return false;
+    *due_ += intervalMs;
+    return true;
 }
 
 // ---- the logging step ----------------------------------------------------------------------------
@@ -321,7 +322,7 @@ bool DataLogger::AppendLogLine(const std::string& fileName, int meterRow) {
 int DataLogger::LogStep(bool fixLit, bool prgLit, bool portOpen) {
     if (m_.gDSaveEnable != "Yes" || !(fixLit || prgLit)) return 0;
     const std::int64_t now = clock_.wallMs();
-    if (!AdvanceDueGrid(due_, now, LogIntervalMs(m_.gDSaveIntv, m_.gDSaveUnit))) return 0;
+    if (!grid_.Advance(now, clock_.monotonicMs(), LogIntervalMs(m_.gDSaveIntv, m_.gDSaveUnit))) return 0;
     if (!portOpen) return 0;  // the due time has moved on all the same
 
     int written = 0;

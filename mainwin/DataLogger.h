@@ -78,18 +78,32 @@ std::string LogFileNameFor(const mdlZQ540& m, int address, const LocalTime& t);
 // is exactly "min", else seconds.
 std::int64_t LogIntervalMs(std::int32_t intv, std::string_view unit);
 
-// One step of a due grid of interval `intervalMs` (whole milliseconds). `due`
-// is the moment the last sample fell due (empty: none yet). True when a
-// sample falls due now; `due` then names the grid point it belongs to.
-// - no due time yet: due = now, falls due;
-// - now at least one interval past due: due moves to the last grid point at
-//   or before now (one step normally; after a long pause or a clock jump
-//   forward it skips the missed points instead of catching up one per tick);
-// - clock set back by more than one interval (now before due - interval): the
-//   grid is re-anchored at the last grid point at or before now, which falls
-//   due (a smaller set-back waits for the next point of the grid);
-// - an interval of 0 or less: every step falls due at now.
-bool AdvanceDueGrid(std::optional<std::int64_t>& due, std::int64_t nowMs, std::int64_t intervalMs);
+// A due grid of a fixed interval: the moments at which a sample (a set of
+// log lines, a trend point) falls due, on a grid that does not drift.
+// - No due time yet: the step falls due at once and the grid starts there.
+// - Otherwise a step falls due when now is at least one interval past the
+//   due time, which then moves on by exactly one interval. After late ticks
+//   or a pause the step thus falls due at every tick until the grid has
+//   caught up with the clock (a catch-up run, one sample per tick).
+// - A jump of the wall clock is told from a pause by comparing the wall
+//   clock's step since the last step with the monotonic clock's: a backward
+//   step, or a difference of more than kJumpToleranceMs, re-anchors the grid
+//   at its last point at or before now. That point falls due at once unless
+//   it is the due time already (no burst, no stall as long as the jump).
+// - An interval of 0 or less: every step falls due, at now.
+class DueGrid {
+public:
+    static constexpr std::int64_t kJumpToleranceMs = 1000;
+
+    bool Advance(std::int64_t wallMs, std::int64_t monoMs, std::int64_t intervalMs);
+    void Reset() { due_.reset(); }
+    std::optional<std::int64_t> dueMs() const { return due_; }
+
+private:
+    std::optional<std::int64_t> due_;
+    // The clocks as the last step read them.
+    std::optional<std::int64_t> lastWall_, lastMono_;
+};
 
 // ---- the logging step ---------------------------------------------------------------------
 
@@ -105,7 +119,7 @@ public:
 
     // The port has been opened: the due time is forgotten, so the grid
     // starts again at the first tick that passes the gates.
-    void ResetDue() { due_.reset(); }
+    void ResetDue() { grid_.Reset(); }
 
     // Appends one line for the meter in MonitorTable row `meterRow` (meter
     // index + 1) to `fileName`, with the date and time of one clock reading.
@@ -116,7 +130,7 @@ public:
     // The file of meter index `meter` at wall time `wallMs`.
     std::string LogFileName(int meter, std::int64_t wallMs);
 
-    std::optional<std::int64_t> dueMs() const { return due_; }
+    std::optional<std::int64_t> dueMs() const { return grid_.dueMs(); }
 
 private:
     // The cached local time and its stamp for one wall-clock second.
@@ -134,7 +148,7 @@ private:
 
     mdlZQ540& m_;
     Clock& clock_;
-    std::optional<std::int64_t> due_;
+    DueGrid grid_;
     Stamp stamp_;
     std::string line_;
 };

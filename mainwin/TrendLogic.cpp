@@ -107,7 +107,7 @@ TrendStepResult TrendLogic::Step(bool fixLit, bool prgLit, bool curMeterOk,
     }
     if (!curMeterOk) return TrendStepResult::None;
     const std::int64_t now = clock_.wallMs();
-    if (!AdvanceDueGrid(due_, now, intervalMsOf(intervalText))) return TrendStepResult::None;
+    if (!grid_.Advance(now, clock_.monotonicMs(), intervalMsOf(intervalText))) return TrendStepResult::None;
     const bool fresh = count_ == 0;
     TrendSample s;
     s.sv = readNumber(sv);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DataLogger.h"
+
 namespace zq {
 
 class Chart;
@@ -78,12 +80,12 @@ public:
     // The port opened: sample count and due time both forgotten.
     void ResetForPortOpen() {
         count_ = 0;
-        due_.reset();
+        grid_.Reset();
     }
 
     // Samples taken since the last reset (0: the next one starts afresh).
     std::int64_t sampleCount() const { return count_; }
-    std::optional<std::int64_t> dueMs() const { return due_; }
+    std::optional<std::int64_t> dueMs() const { return grid_.dueMs(); }
 
     // The window: min(sample count, W) samples, index 0 the oldest.
     int size() const { return static_cast<int>(ring_.size()); }
@@ -97,7 +99,7 @@ private:
     Clock& clock_;
     int width_;
     std::int64_t count_ = 0;
-    std::optional<std::int64_t> due_;
+    DueGrid grid_;
     std::vector<TrendSample> ring_;  // at most width_ entries
     std::size_t head_ = 0;           // index of the oldest once the ring is full
 };

@@ -205,6 +205,8 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
 }
 
 frmZQ540_Main::~frmZQ540_Main() {
+    // The interval box losing its focus while the children go must not reach this window.
+    txtGrpInterval->disconnect(this);
     picSingle->SetRefreshEnabled(false);
     engine_->setMainWindowHook(nullptr);
     if (m_.gMSComm == MSComm1_.get()) m_.gMSComm = nullptr;
@@ -329,7 +331,9 @@ void frmZQ540_Main::buildTrendBar() {
     chbScroll->setObjectName(QStringLiteral("chbScroll"));
     row->addWidget(chbScroll);
     if (auto* box = qobject_cast<QBoxLayout*>(row)) box->addStretch(1);
+    // The clamp holds on Enter and when the box loses the focus.
     connect(txtGrpInterval, &MyText::inputCheck, this, [this] { txtGrpInterval_InputCheck(); });
+    connect(txtGrpInterval, &MyText::lostFocus, this, [this] { txtGrpInterval_InputCheck(); });
     connect(chb3D, &QCheckBox::clicked, this, [this] { chb3D_Click(); });
     connect(chbScroll, &QCheckBox::clicked, this, [this] { chbScroll_Click(); });
 }

@@ -3,8 +3,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "DialogParts.h"
@@ -61,13 +64,34 @@ frmZQ540_SetPort::frmZQ540_SetPort(mdlZQ540& m, MainWindowHook* hook, Dialogs& d
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 
     Form_Load();
-    // Connected after loading: only the user's choice of an entry test-opens.
-    connect(cmbPort, &QComboBox::activated, this, [this](int index) { cmbPort_Click(index); });
+    // Connected after loading: only the user's choice of an entry from the
+    // list test-opens, not a typed text that equals an entry.
+    connect(cmbPort, &QComboBox::activated, this, [this](int index) {
+        if (!typedEnter_) cmbPort_Click(index);
+    });
+    // The keys go to the box or straight to its text field.
+    cmbPort->installEventFilter(this);
+    if (QLineEdit* edit = cmbPort->lineEdit()) edit->installEventFilter(this);
+}
+
+bool frmZQ540_SetPort::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == cmbPort || watched == cmbPort->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The key reaches the box after this filter; the flag is cleared
+            // once it has been handled.
+            typedEnter_ = true;
+            QTimer::singleShot(0, this, [this] { typedEnter_ = false; });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 frmZQ540_SetPort::~frmZQ540_SetPort() {
     // A box losing its focus while the children go must not reach this dialog.
     cmbPort->disconnect(this);
+    cmbPort->removeEventFilter(this);
+    if (QLineEdit* edit = cmbPort->lineEdit()) edit->removeEventFilter(this);
     if (MSComm1 && MSComm1->isOpen()) MSComm1->close();
 }
 

@@ -55,9 +55,16 @@ public:
     QPushButton* btnCancel;
     std::unique_ptr<CommPort> MSComm1;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Form_Load();
     CommCfg BoxTexts() const;
+
+    // Set while the port box's own Enter key is handled: the combo box then
+    // reports a typed text equal to an entry as that entry chosen.
+    bool typedEnter_ = false;
 
     mdlZQ540& m_;
     MainWindowHook* hook_;

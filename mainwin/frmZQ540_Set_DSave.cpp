@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -47,6 +49,11 @@ frmZQ540_Set_DSave::frmZQ540_Set_DSave(mdlZQ540& m, MainWindowHook* hook, Dialog
     txtDayMM = new QLineEdit(this);
     txtDayHH->setMaximumWidth(48);
     txtDayMM->setMaximumWidth(48);
+    // Numeric boxes take digits only: a typed letter would be saved and read
+    // back as 0. The interval is then held to 1..60 by its input check; the
+    // day-change hour and minute have no range.
+    for (QLineEdit* box : {txtSaveInterval, txtDayHH, txtDayMM})
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), box));
     lblMSG = new QLabel(QStringLiteral("-. Meter = 1 :  _01_YYYYMMDD.DAT"), this);
     lblMSG2 = new QLabel(QStringLiteral("-. Meter = 99 :  _99_YYYYMMDD.DAT"), this);
     btnOK = new QPushButton(QStringLiteral("&OK"), this);

@@ -15,8 +15,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The name is the message boxes' title. No display name is set: the
+    // window system would add it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(zq::kMainCaption));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(zq::kMainCaption));
     // Fusion paints button and label colours as set (the lock button, lamps).
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     // Quitting is the main window's business ("Quit?"), not the last window's.

@@ -1057,7 +1057,9 @@ void Fillmeter::rfDrawBox(std::int64_t o, bool gradient) {
         const std::int64_t P = BoxWidth_ + bwm;
         if (P > 255 || P == 0) throw Fault{};  // the pitch is a byte; 0 would divide by zero
         const std::int64_t I = W - 2 * bw;
-        if (I < 0) throw Fault{};  // no room for boxes inside the border
+        // No room inside the border: the box arithmetic gives no box and no
+        // remainder, so nothing is drawn (and nothing is wrong).
+        if (I < 0) return;
         const std::int64_t N = I / P;
         const std::int64_t R = I % P;
         const std::int64_t range = wide(Max_) - Min_;

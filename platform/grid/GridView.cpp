@@ -351,8 +351,8 @@ private:
     GridView* view_;
 };
 
-// Draws button and drop-down cells and edits drop-down cells with an
-// editable combo box.
+// Draws button and drop-down cells and edits drop-down cells with a combo
+// box that offers the cell's list only: nothing typed reaches the cell.
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -403,11 +403,10 @@ public:
         if (!t || t->kind(idx.column() + 1, idx.row() + 1) != CellKind::DropDown)
             return QStyledItemDelegate::createEditor(parent, option, idx);
         auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setEditable(false);
         for (const std::string& item : t->dropDownItems(idx.column() + 1, idx.row() + 1)) box->addItem(qs(item));
         auto* self = const_cast<GridDelegate*>(this);
-        // A chosen item or a typed text followed by Enter goes into the cell at once.
+        // A chosen item goes into the cell at once.
         QObject::connect(box, &QComboBox::activated, box, [self, box] {
             emit self->commitData(box);
             emit self->closeEditor(box);
@@ -417,10 +416,8 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            QString text = idx.data(Qt::EditRole).toString();
-            int i = box->findText(text, Qt::MatchExactly);
-            if (i >= 0) box->setCurrentIndex(i);
-            box->setEditText(text);
+            // A cell text that is no item shows no item chosen.
+            box->setCurrentIndex(box->findText(idx.data(Qt::EditRole).toString(), Qt::MatchExactly));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, idx);
@@ -428,7 +425,9 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(idx, box->currentText(), Qt::EditRole);
+            // Only an item of the list is written; closing with none chosen
+            // keeps the cell's text.
+            if (box->currentIndex() >= 0) model->setData(idx, box->currentText(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, idx);

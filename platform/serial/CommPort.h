@@ -72,7 +72,9 @@ private:
 // A port on a Linux tty: "COMn" maps to the device named for it in
 // CFG/SerialPorts.CFG (a line "COMn<TAB>/dev/..."), else /dev/ttyS<n-1>.
 // Needs a running Qt event loop for its receive event.
-// open() errors: port < 1, a missing device or one that is no tty -> 8002;
+// open() errors: port < 1, a missing device or one that is no tty -> 8002,
+// "Invalid Port Number: COMn (/dev/... does not exist)" (or "... is not a
+// serial port"; "Invalid Port Number: COMn" for a number below 1);
 // the device held by another port of this process, or by another program
 // (flock, TIOCEXCL) -> 8005; unreadable settings text -> 380; anything else
 // (no permission, settings the driver refuses) -> 8100 "Cannot open COMn

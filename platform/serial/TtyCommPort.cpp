@@ -146,7 +146,7 @@ bool TtyCommPort::open(CommError* err) {
     if (dispatching_ == 0) retired_.clear();
 
     const int n = commPort();
-    if (n < 1) return fail(kCommErrInvalidPort, kCommTextInvalidPort);
+    if (n < 1) return fail(kCommErrInvalidPort, std::string(kCommTextInvalidPort) + ": COM" + numText(n));
 
     std::string why;
     const auto cs = parseCommSettings(settings(), &why);
@@ -154,11 +154,17 @@ bool TtyCommPort::open(CommError* err) {
 
     const std::string path = commDevicePath(n);
     const std::string name = "COM" + numText(n) + " (" + path + ")";
+    // 8002 names the port and the device tried, so that a missing device
+    // can be told from a wrong port name.
+    auto invalid = [&](int e) {
+        return std::string(kCommTextInvalidPort) + ": COM" + numText(n) + " (" + path + " " +
+               (e == ENOTTY || e == EINVAL ? "is not a serial port" : "does not exist") + ")";
+    };
 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         const int e = errno;
-        if (meansNoPort(e)) return fail(kCommErrInvalidPort, kCommTextInvalidPort);
+        if (meansNoPort(e)) return fail(kCommErrInvalidPort, invalid(e));
         return fail(kCommErrDevice, "Cannot open " + name + ": " + systemText(e));
     }
     const DeviceKey key = keyOf(st);
@@ -169,7 +175,7 @@ bool TtyCommPort::open(CommError* err) {
         const int e = errno;
         openDevices().release(key);
         if (e == EBUSY) return fail(kCommErrPortOpen, kCommTextPortOpen);  // another holds TIOCEXCL
-        if (meansNoPort(e)) return fail(kCommErrInvalidPort, kCommTextInvalidPort);
+        if (meansNoPort(e)) return fail(kCommErrInvalidPort, invalid(e));
         return fail(kCommErrDevice, "Cannot open " + name + ": " + systemText(e));
     }
     auto giveUp = [&](int number, std::string text) {
@@ -185,7 +191,7 @@ bool TtyCommPort::open(CommError* err) {
     termios probe {};
     if (::tcgetattr(fd, &probe) != 0) {
         const int e = errno;
-        if (e == ENOTTY || e == EINVAL) return giveUp(kCommErrInvalidPort, kCommTextInvalidPort);
+        if (e == ENOTTY || e == EINVAL) return giveUp(kCommErrInvalidPort, invalid(e));
         return giveUp(kCommErrDevice, "Cannot open " + name + ": " + systemText(e));
     }
     ::ioctl(fd, TIOCEXCL);
@@ -198,6 +204,10 @@ bool TtyCommPort::open(CommError* err) {
         return giveUp(kCommErrDevice,
                       "Cannot set " + name + " to " + settings() + ": " + systemText(e));
     }
+    // The line starts empty, as a serial control's does: bytes that arrived
+    // before the open (a reply to a program that has gone) are no answer to
+    // anything this port sends.
+    ::tcflush(fd_, TCIFLUSH);
     key_ = key;
     buffer_.clear();
     applyRts();

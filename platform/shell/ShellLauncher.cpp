@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "OpenWithDialog.h"
 #include "QtDialogs.h"
@@ -24,6 +27,38 @@ bool QtShellBackend::startProgram(const QString& program, const QStringList& arg
 }
 
 bool QtShellBackend::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+namespace {
+
+// The first line xdg-mime prints for `args`; nothing when it cannot be run,
+// fails or takes too long.
+std::optional<QString> askXdgMime(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(tool, args, QIODevice::ReadOnly);
+    if (!p.waitForStarted(5000)) return std::nullopt;
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+}  // namespace
+
+bool QtShellBackend::hasDefaultApplication(const QString& path) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) return true;  // cannot be told: let the desktop try
+    // The type from the same shared MIME database the desktop reads (by
+    // name, then by content), without depending on a "file" command.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (!type.isValid() || type.isDefault()) return true;
+    const auto app = askXdgMime(tool, {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!app) return true;
+    return !app->isEmpty();
+}
 
 std::optional<QString> QtShellBackend::chooseProgram(const QString& target) {
     QtDialogs own;
@@ -44,6 +79,11 @@ bool RecordingShellBackend::startProgram(const QString& program, const QStringLi
 bool RecordingShellBackend::openUrl(const QUrl& url) {
     opened.push_back(url);
     return openResult;
+}
+
+bool RecordingShellBackend::hasDefaultApplication(const QString& path) {
+    defaultAppQueries.push_back(path);
+    return defaultAppResult;
 }
 
 std::optional<QString> RecordingShellBackend::chooseProgram(const QString& target) {
@@ -121,6 +161,9 @@ void runShell(ShellBackend& backend, const std::string& operation, const std::st
     if (isProgramFile(path)) {
         const QStringList args = QProcess::splitCommand(QString::fromStdString(parameters));
         if (backend.startProgram(path, args, dir)) return;
+    } else if (QFileInfo(path).isFile() && !backend.hasDefaultApplication(path)) {
+        // No program is associated with the document's type: the desktop's
+        // opener would do nothing and often still report success.
     } else if (backend.openUrl(QUrl::fromLocalFile(path))) {
         return;
     }

@@ -3,7 +3,8 @@
 // A program (an executable file: ELF binary or "#!" script) is started
 // detached with an argument list, never through a shell command line; a
 // document, a folder or a web address is handed to the desktop's handler.
-// When that fails, or the file does not exist, the user is offered our
+// When that fails, the file does not exist, or the desktop names no default
+// application for a document's type, the user is offered our
 // "Open with" dialog naming the full path, and the program picked there is
 // started with that path as its one argument.
 //
@@ -31,6 +32,13 @@ public:
                               const QString& workingDirectory) = 0;
     // Hands `url` to the desktop's handler; true when the desktop took it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Whether the desktop names a default application for the file's type.
+    // The desktop's opener often reports success even when none is set, so
+    // the launcher asks first. True when it cannot be told.
+    virtual bool hasDefaultApplication(const QString& path) {
+        (void)path;
+        return true;
+    }
     // Asks the user for a program to open `target` with (the "Open with"
     // dialog); nothing when the user cancels.
     virtual std::optional<QString> chooseProgram(const QString& target) = 0;
@@ -46,6 +54,9 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory) override;
     bool openUrl(const QUrl& url) override;
+    // The file's type from the shared MIME database, then that type's
+    // default application from xdg-mime (an argument list, no shell).
+    bool hasDefaultApplication(const QString& path) override;
     std::optional<QString> chooseProgram(const QString& target) override;
 
 private:
@@ -64,15 +75,18 @@ public:
 
     bool startResult = true;                // what startProgram answers
     bool openResult = true;                 // what openUrl answers
+    bool defaultAppResult = true;           // what hasDefaultApplication answers
     std::optional<QString> chosenProgram;   // what chooseProgram answers
 
     std::vector<Start> starts;
     std::vector<QUrl> opened;
+    std::vector<QString> defaultAppQueries; // files asked about
     std::vector<QString> chooserTargets;    // targets the "Open with" dialog was shown for
 
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory) override;
     bool openUrl(const QUrl& url) override;
+    bool hasDefaultApplication(const QString& path) override;
     std::optional<QString> chooseProgram(const QString& target) override;
 };
 

@@ -9,7 +9,10 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FileSizeLimit.h"
 
@@ -116,6 +119,43 @@ TEST_F(TextFileTest, AtomicWriteKeepsPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(path("p.CFG").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(TextFileTest, AtomicWriteRefusesWriteProtectedFile) {
+    putBytes("Comm.CFG", "1\r\n9600\r\n");
+    fs::permissions(path("Comm.CFG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string error;
+    EXPECT_FALSE(zq::writeLinesAtomic(path("Comm.CFG"), {"2", "19200"}, &error));
+    EXPECT_NE(error.find("Comm.CFG"), std::string::npos) << error;
+    EXPECT_EQ(bytes("Comm.CFG"), "1\r\n9600\r\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// A file the user may not write, in a folder the user may write: the rename
+// would replace it. Run as "nobody" (in a child process when the test runs
+// as the superuser).
+TEST_F(TextFileTest, AtomicWriteRefusesFileOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make a file of another user";
+    putBytes("SetEnv.INI", "O\tmeter\r\n");
+    fs::permissions(path("SetEnv.INI"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+        if (zq::writeLinesAtomic(path("SetEnv.INI"), {"X\t"})) ::_exit(1);
+        // A file of its own the same user may replace.
+        if (!zq::writeLinesAtomic(path("own.INI"), {"a"}) || !zq::writeLinesAtomic(path("own.INI"), {"b"})) ::_exit(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced the file of another user, 2: own file refused";
+    EXPECT_EQ(bytes("SetEnv.INI"), "O\tmeter\r\n");
+    EXPECT_EQ(bytes("own.INI"), "b\r\n");
 }
 
 TEST_F(TextFileTest, AppendWritesWholeLines) {

@@ -89,7 +89,24 @@ e2e_start_zq() {
     sleep 1
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 }
-e2e_findwin() { wid=$(xdotool search --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
+# Only a viewable (mapped) window: focusing one that is not mapped yet fails
+# with BadMatch.
+e2e_findwin() { wid=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
+
+# The title the window system shows for the active window; fails the run
+# unless it is exactly $1 (what the program asked for, nothing appended).
+e2e_expect_active_title() {
+    local got
+    got=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
+    [ "$got" = "$1" ] || fail "active window titled '$got', expected '$1'"
+}
+# Waits up to $2 tenths of a second for the active window to be titled $1.
+e2e_wait_active_title() {
+    local want=$1
+    active_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "$want" ]; }
+    waitfor "${2:-50}" active_is || true
+    e2e_expect_active_title "$want"
+}
 
 # Configuration > Port Open (or Close), by the keyboard.
 e2e_toggle_port() {
@@ -104,7 +121,7 @@ e2e_quit() {
     xdotool key --clearmodifiers alt+c
     sleep 0.5
     xdotool key q
-    sleep 1
+    e2e_wait_active_title Confirm
     xdotool key Return
     waitfor 150 e2e_stopped || fail "ZQ540 did not end after Quit"
     local rc=0

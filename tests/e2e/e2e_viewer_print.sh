@@ -21,7 +21,7 @@ done >"$work/furnace_01.DAT"
 
 ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$viewer" >"$work/zq.out" 2>&1 &
 zqpid=$!
-findname() { wid=$(xdotool search --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
+findname() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
 waitfor 300 findname '^ZQ540 Graph Viewer KX2\.0\.0$' || fail "the viewer's window did not appear"
 main=$wid
 sleep 1

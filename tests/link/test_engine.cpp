@@ -13,9 +13,49 @@ std::vector<int> addrsOf(const std::vector<std::string>& frames) {
     return a;
 }
 
-std::vector<int> monitorRegs() { return std::vector<int>(MonitorRegs.begin(), MonitorRegs.end()); }
+// The wire's register lists, written out here rather than taken from the
+// engine's tables, so that a change of order there fails these tests.
+std::vector<int> monitorRegs() {
+    return {610, 611, 614, 1,   2,   5,   8,   13,  14,  15,  17,  18,  20, 21,
+            22,  23,  24,  25,  29,  107, 300, 301, 302, 303, 304, 219, 100, 101};
+}
+
+std::vector<int> regRanges(std::initializer_list<std::pair<int, int>> ranges) {
+    std::vector<int> v;
+    for (auto [from, to] : ranges)
+        for (int r = from; r <= to; ++r) v.push_back(r);
+    return v;
+}
+
+// Parameter group g (1..7) in request order.
+std::vector<int> groupRegs(int g) {
+    switch (g) {
+    case 1: return regRanges({{1, 2}, {4, 8}, {13, 15}, {17, 29}});
+    case 2: return regRanges({{100, 109}, {200, 215}, {219, 219}});
+    case 3: return regRanges({{300, 306}, {310, 318}, {320, 328}});
+    case 4: return regRanges({{330, 337}, {340, 348}});
+    case 5: return regRanges({{400, 412}, {420, 429}});
+    case 6: return regRanges({{500, 502}, {510, 516}, {520, 529}});
+    case 7: return regRanges({{600, 608}, {610, 621}});
+    default: return {};
+    }
+}
 
 }  // namespace
+
+TEST(LinkTables, MonitorAndParameterGroupListsAreTheWireOrder) {
+    EXPECT_EQ(std::vector<int>(MonitorRegs.begin(), MonitorRegs.end()), monitorRegs());
+    int total = 0;
+    const std::size_t counts[] = {23, 27, 25, 17, 23, 20, 21};
+    for (int g = 1; g <= 7; ++g) {
+        const auto& regs = ParamGroupRegs(g);
+        EXPECT_EQ(std::vector<int>(regs.begin(), regs.end()), groupRegs(g)) << "group " << g;
+        EXPECT_EQ(groupRegs(g).size(), counts[g - 1]) << "group " << g;
+        total += static_cast<int>(regs.size());
+    }
+    EXPECT_EQ(total, 156);
+    EXPECT_EQ(ParamRegTotal, 156);
+}
 
 TEST_F(EngineFixture, PollVisitsConnectedMetersInTurn) {
     startPolling({1, 2, 3});
@@ -243,7 +283,7 @@ TEST_F(EngineFixture, WriteParamsPausesThenReadsAllGroups) {
     const int counts[] = {23, 27, 25, 17, 23, 20, 21};
     for (int g = 0; g < 7; ++g) {
         EXPECT_EQ(frameCmd(f[g + 1]), "DRR");
-        EXPECT_EQ(drrRegs(f[g + 1]), std::vector<int>(ParamGroupRegs(g + 1).begin(), ParamGroupRegs(g + 1).end()));
+        EXPECT_EQ(drrRegs(f[g + 1]), groupRegs(g + 1));
         EXPECT_EQ(frameCount(f[g + 1]), counts[g]);
     }
     EXPECT_EQ(frameCount(f[8]), 28);
@@ -455,7 +495,7 @@ TEST_F(EngineFixture, ScanWithOneAnsweringMeterReadsParametersFirst) {
     EXPECT_TRUE(main.online.back());
     for (int i = 3; i < 10; ++i) {
         EXPECT_EQ(frameAddr(f[i]), 2);
-        EXPECT_EQ(frameCount(f[i]), static_cast<int>(ParamGroupRegs(i - 2).size()));
+        EXPECT_EQ(drrRegs(f[i]), groupRegs(i - 2));
     }
     EXPECT_EQ(frameCount(f[10]), 28);
     EXPECT_EQ(frameAddr(f[10]), 2);

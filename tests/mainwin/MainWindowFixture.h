@@ -46,7 +46,7 @@ protected:
             // clicks, must not outlive the application at exit.
             static QApplication* app = new QApplication(argc, argv);
             (void)app;
-            QApplication::setApplicationDisplayName(QStringLiteral("ZQ540 KX2.1.4"));
+            QApplication::setApplicationName(QStringLiteral("ZQ540 KX2.1.4"));
         }
     }
 

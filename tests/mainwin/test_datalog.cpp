@@ -201,39 +201,45 @@ TEST(LogDueGrid, IntervalUnit) {
     EXPECT_EQ(LogIntervalMs(5, "Min"), 5000);  // only "min" means minutes
 }
 
+// Steps of a 1000 ms grid whose last point fell due at 10000; wall and
+// monotonic clocks read together at 10000 before the step.
 struct GridCase {
-    std::int64_t now;
+    const char* what;
+    std::int64_t wall, mono;  // the clocks at the step
     bool falls;
     std::int64_t due;
 };
 
-TEST(LogDueGrid, StepsJumpsAndSetBacks) {
-    // Grid of 1000 ms; the last sample fell due at 10000.
+TEST(DueGrid, StepsCatchUpAndReanchorOnlyForClockJumps) {
     const GridCase cases[] = {
-        {10999, false, 10000},  // not yet
-        {11000, true, 11000},   // on time
-        {11999, true, 11000},   // late by less than an interval: next point
-        {15500, true, 15000},   // a jump forward: the last point at or before now
-        {9500, false, 10000},   // set back by half an interval: wait for the grid
-        {9000, false, 10000},   // set back by exactly one interval: still waits
-        {8500, true, 8000},     // set back by more: re-anchored, due at once
+        {"not yet", 10999, 10999, false, 10000},
+        {"on time", 11000, 11000, true, 11000},
+        {"late by less than an interval", 11999, 11999, true, 11000},
+        {"late by several: the next point only", 15500, 15500, true, 11000},
+        {"wall clock forward, unseen by the monotonic one", 15500, 10500, true, 15000},
+        {"wall clock set back half an interval", 9500, 10500, true, 9000},
+        {"set back within the due interval", 10200, 10500, false, 10000},
+        {"wall clock set back more", 8500, 10500, true, 8000},
+        {"forward within the tolerance", 11400, 10400, true, 11000},
     };
     for (const auto& c : cases) {
-        std::optional<std::int64_t> due = 10000;
-        EXPECT_EQ(AdvanceDueGrid(due, c.now, 1000), c.falls) << c.now;
-        EXPECT_EQ(due, c.due) << c.now;
+        zq::DueGrid g;
+        ASSERT_TRUE(g.Advance(10000, 10000, 1000));  // the first step starts the grid
+        EXPECT_EQ(g.Advance(c.wall, c.mono, 1000), c.falls) << c.what;
+        EXPECT_EQ(g.dueMs(), c.due) << c.what;
     }
-    std::optional<std::int64_t> none;
-    EXPECT_TRUE(AdvanceDueGrid(none, 4321, 1000));
-    EXPECT_EQ(none, 4321);
 }
 
-TEST(LogDueGrid, ZeroOrNegativeIntervalFallsDueEveryStep) {
-    std::optional<std::int64_t> due = 1000;
-    EXPECT_TRUE(AdvanceDueGrid(due, 1200, 0));
-    EXPECT_EQ(due, 1200);
-    EXPECT_TRUE(AdvanceDueGrid(due, 1300, -5000));
-    EXPECT_EQ(due, 1300);
+TEST(DueGrid, FirstStepAndZeroOrNegativeIntervalFallDueAtNow) {
+    zq::DueGrid g;
+    EXPECT_TRUE(g.Advance(4321, 7, 1000));
+    EXPECT_EQ(g.dueMs(), 4321);
+    EXPECT_TRUE(g.Advance(4400, 86, 0));
+    EXPECT_EQ(g.dueMs(), 4400);
+    EXPECT_TRUE(g.Advance(4500, 186, -5000));
+    EXPECT_EQ(g.dueMs(), 4500);
+    g.Reset();
+    EXPECT_FALSE(g.dueMs().has_value());
 }
 
 // ---- the logging step ---------------------------------------------------------------------------
@@ -415,13 +421,53 @@ TEST_F(DataLogTest, ClockJumpForwardWritesNoCatchUpBurst) {
     EXPECT_EQ(splitTabs(lines(1)[3])[1], LogTimeText(LocalTimeOf(jumped)));
 }
 
-TEST_F(DataLogTest, PausedLoggingResumesOnTheGridWithoutBurst) {
-    m_.gDSaveIntv = 2;
-    run(4000);
+TEST_F(DataLogTest, HoldThenRunCatchesUpOneSetPerTickThenFollowsTheGrid) {
+    const std::int64_t start = clock_.wallMs();
+    run(2000);  // lines at 0 s and 1 s
     ASSERT_EQ(lines(1).size(), 2u);
-    run(60000, false, false);  // the program ended: FIX and PRG dark for a minute
-    EXPECT_EQ(run(4000), 6);   // 2 lines per meter, not one per tick
-    EXPECT_EQ((*log_.dueMs() - localMs(2026, 3, 5, 13, 0, 0)) % 2000, 0);
+    run(10000, false, false);  // HOLD: FIX and PRG dark for ten intervals
+    // Back to RUN at 12 s: the due time is 1 s. Every tick falls due until
+    // the grid has reached the clock (one point per 500 ms tick gains 500 ms
+    // on the clock each tick), each set with that tick's time.
+    std::vector<std::int64_t> writtenAt;
+    for (int k = 0; k < 40; ++k) {
+        const std::int64_t t = clock_.wallMs();
+        const int n = log_.LogStep(false, true, true);
+        if (n > 0) {
+            EXPECT_EQ(n, 3);
+            writtenAt.push_back(t);
+        }
+        clock_.advance(500);
+    }
+    // Catch-up: grid points 2..22 s fall due at the ticks 12.0, 12.5, ..., 22.0 s
+    // (then the grid has reached the clock), then one a second again.
+    std::vector<std::int64_t> expect;
+    for (std::int64_t t = 12000; t <= 22000; t += 500) expect.push_back(start + t);
+    for (std::int64_t t = 23000; t <= 31500; t += 1000) expect.push_back(start + t);
+    EXPECT_EQ(writtenAt, expect);
+    const auto l = lines(1);
+    ASSERT_EQ(l.size(), 2 + expect.size());
+    for (std::size_t k = 0; k < expect.size(); ++k)
+        EXPECT_EQ(splitTabs(l[2 + k])[1], LogTimeText(LocalTimeOf(expect[k]))) << k;
+    EXPECT_EQ((*log_.dueMs() - start) % 1000, 0);
+}
+
+TEST_F(DataLogTest, StalledTickLosesNoGridPoint) {
+    const std::int64_t start = clock_.wallMs();
+    // Ticks every 500 ms; one tick is held 1.2 s (a busy machine, the pause
+    // after a parameter write), then ticks every 500 ms again.
+    int written = 0;
+    for (std::int64_t step : {500, 500, 500, 1700, 500, 500, 500, 500}) {
+        written += log_.LogStep(false, true, true);
+        clock_.advance(step);
+    }
+    // Ticks at 0, 0.5, 1.0, 1.5, 3.2, 3.7, 4.2, 4.7 s: points 0..4 s each once.
+    EXPECT_EQ(written, 5 * 3);
+    const auto l = lines(1);
+    ASSERT_EQ(l.size(), 5u);
+    const std::int64_t at[] = {0, 1000, 3200, 3700, 4200};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(splitTabs(l[k])[1], LogTimeText(LocalTimeOf(start + at[k]))) << k;
+    EXPECT_EQ(*log_.dueMs(), start + 4000);
 }
 
 TEST_F(DataLogTest, DailyFilesFollowTheDayChange) {

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QTest>
 
 #include "Chart.h"
 #include "MainWindowFixture.h"
@@ -80,6 +82,24 @@ TEST_F(PanelInWindowTest, ShowsTheSelectedMeterAfterATick) {
     // The trend's own controls sit in the panel's trend row.
     EXPECT_EQ(win->txtGrpInterval->parentWidget(), win->picSingle->trendBar);
     EXPECT_EQ(win->txtGrpInterval->text().toStdString(), "5");
+    // The interval box holds 1..60 on Enter and when it loses the focus.
+    struct Clamp {
+        const char* typed;
+        bool enter;
+        const char* shown;
+    };
+    for (Clamp c : {Clamp{"0", true, "1"}, Clamp{"75", false, "60"}, Clamp{"", false, "1"}, Clamp{"12", false, "12"}}) {
+        win->txtGrpInterval->setFocus();
+        win->txtGrpInterval->setText(QString::fromUtf8(c.typed));
+        if (c.enter) {
+            QTest::keyClick(win->txtGrpInterval, Qt::Key_Return);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(win->txtGrpInterval, &out);
+        }
+        EXPECT_EQ(win->txtGrpInterval->text().toStdString(), c.shown) << c.typed;
+    }
+    win->txtGrpInterval->setText(QStringLiteral("5"));
     EXPECT_EQ(win->chb3D->parentWidget(), win->picSingle->trendBar);
     EXPECT_EQ(win->chbScroll->parentWidget(), win->picSingle->trendBar);
 

@@ -171,7 +171,8 @@ TEST_F(ScanTest, MissingTtyDeviceShowsItsErrorText) {
     makeWindowWith(clock, [] { return zq::makeTtyCommPort(); });
     trigger(MainMenu::mSetPortOpen);
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].toStdString(), zq::kCommTextInvalidPort);
+    EXPECT_EQ(dialogs.messages()[0].toStdString(),
+              std::string(zq::kCommTextInvalidPort) + ": COM1 (" + (root_ / "no-such-tty").string() + " does not exist)");
     EXPECT_FALSE(win->MSComm1().isOpen());
     EXPECT_EQ(win->btnMenu[3]->text().toStdString(), "Port Open");
     EXPECT_EQ(panel(3), "");

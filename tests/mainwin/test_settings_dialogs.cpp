@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <pty.h>
 #include <unistd.h>
@@ -55,6 +56,14 @@ private:
     zq::CommError fail_;
     bool open_ = false;
 };
+
+// Shows a dialog with the keyboard focus in `box`, as the user leaves it.
+void showWithFocusIn(QDialog& dlg, QWidget* box) {
+    dlg.show();
+    dlg.activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+}
 
 class DialogTest : public SettingsTest {
 protected:
@@ -138,6 +147,19 @@ TEST_F(DialogTest, PortDialogFailedWriteIsReportedAndSettingsAct) {
     EXPECT_EQ(m().gChecksumLen, 2);
 }
 
+TEST_F(DialogTest, PortDialogLeavesAWriteProtectedFileAsItWas) {
+    const std::string file = "COM2\r\n9600\r\nN\r\n8\r\n1\r\nNONE\r\n200\r\n";
+    writeCfg("Comm.CFG", file);
+    fs::permissions(cfg("Comm.CFG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
+    dlg.cmbProtocol->setCurrentText("SUM");
+    dlg.btnOK->click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith("Cannot save CFG/Comm.CFG")) << dialogs_.messages()[0].toStdString();
+    fs::permissions(cfg("Comm.CFG"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(readCfg("Comm.CFG"), file);
+}
+
 TEST_F(DialogTest, PortTestOpenWhichPortAndWhichText) {
     struct Case {
         const char* portText;
@@ -174,23 +196,36 @@ TEST_F(DialogTest, ChoosingAnEntryTestsItsPort) {
     EXPECT_EQ(opened_, (std::vector<int>{16, 5}));
 }
 
+TEST_F(DialogTest, TypingAnEntrysTextTestsNothing) {
+    m().gCommPort = "COM1";
+    zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
+    showWithFocusIn(dlg, dlg.cmbPort);
+    opened_.clear();
+    for (QWidget* target : {static_cast<QWidget*>(dlg.cmbPort), static_cast<QWidget*>(dlg.cmbPort->lineEdit())}) {
+        dlg.cmbPort->lineEdit()->selectAll();
+        QTest::keyClicks(target, "COM5");
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.cmbPort->currentText(), "COM5");
+    }
+    EXPECT_TRUE(opened_.empty());
+    // The text typed is kept (the box accepts typed text) and choosing from
+    // the list still tests.
+    emit dlg.cmbPort->activated(5);
+    EXPECT_EQ(opened_, std::vector<int>{6});
+}
+
 TEST_F(DialogTest, ClosingWithTypedTextInFocusReachesNoHandler) {
     m().gCommPort = "COM1";
     {
         zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
-        dlg.show();
-        dlg.activateWindow();
-        dlg.cmbPort->setFocus();
-        QApplication::processEvents();
+        showWithFocusIn(dlg, dlg.cmbPort);
         dlg.cmbPort->lineEdit()->setText("COM4");  // an entry's text, typed: leaving the box tests it
     }
     EXPECT_EQ(opened_, std::vector<int>{1});
     {
         zq::frmZQ540_Set_DSave dlg(m(), &hook_, dialogs_);
-        dlg.show();
-        dlg.activateWindow();
-        dlg.txtSaveInterval->setFocus();
-        QApplication::processEvents();
+        showWithFocusIn(dlg, dlg.txtSaveInterval);
         dlg.txtSaveInterval->setText("75");
     }
 }
@@ -235,7 +270,8 @@ TEST_F(PtyTestOpen, FreeHeldAndMissingPorts) {
     {
         m().gCommPort = "COM6";
         zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_);
-        EXPECT_EQ(dlg.lblMsg->text(), zq::kCommTextInvalidPort);
+        EXPECT_EQ(dlg.lblMsg->text().toStdString(), std::string(zq::kCommTextInvalidPort) + ": COM6 (" +
+                                                        (root_ / "no_such_tty").string() + " does not exist)");
     }
 }
 
@@ -373,6 +409,29 @@ TEST_F(DSaveDialog, IntervalHeldToOneToSixty) {
             EXPECT_EQ(dlg.txtSaveInterval->text(), held) << typed << " " << unit;
         }
     }
+}
+
+TEST_F(DSaveDialog, NumericBoxesTakeDigitsOnly) {
+    zq::frmZQ540_Set_DSave dlg(m(), &hook_, dialogs_);
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* shown;
+    };
+    for (Case c : {Case{dlg.txtSaveInterval, "a1x5 ", "15"}, Case{dlg.txtSaveInterval, "-7.5", "75"},
+                   Case{dlg.txtDayHH, "O6h", "6"}, Case{dlg.txtDayMM, "3,0", "30"}, Case{dlg.txtDayHH, "24", "24"}}) {
+        c.box->clear();
+        QTest::keyClicks(c.box, c.typed);
+        EXPECT_EQ(c.box->text().toStdString(), c.shown) << c.typed;
+    }
+    // The interval typed "75" is held to 60 when OK saves it.
+    dlg.lblFolder->setText(QString::fromStdString(folder_));
+    dlg.txtFName->setText("ZQ540");
+    dlg.btnOK->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m().gDSaveIntv, 60);
+    EXPECT_EQ(m().gDayChgHH, 24);
+    EXPECT_EQ(m().gDayChgMM, 30);
 }
 
 TEST_F(DSaveDialog, OkRefusesMissingFolderOrName) {

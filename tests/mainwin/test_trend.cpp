@@ -173,6 +173,26 @@ TEST_F(TrendTest, GridOfTheIntervalDoesNotDrift) {
     EXPECT_EQ(samples, 12);
 }
 
+TEST_F(TrendTest, AfterAPauseEveryTickSamplesUntilTheGridHasCaughtUp) {
+    EXPECT_EQ(tick("0"), TrendStepResult::Fresh);  // due 13:00:00
+    EXPECT_EQ(tick("0"), TrendStepResult::None);
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(tick("0", false), TrendStepResult::Cleared);  // 10 s dark
+    // At 13:00:11 the due time is 13:00:00: grid points 1..21 s fall due at
+    // the ticks 11.0 .. 21.0 s, one per tick, each with its tick's time.
+    for (int k = 0; k <= 20; ++k) {
+        EXPECT_EQ(tick(std::to_string(k)), k == 0 ? TrendStepResult::Fresh : TrendStepResult::Sampled) << k;
+        EXPECT_EQ(*logic_.dueMs(), kStart + 1000LL * (k + 1)) << k;
+    }
+    EXPECT_EQ(tick("x"), TrendStepResult::None);  // 21.5 s: caught up
+    EXPECT_EQ(tick("22"), TrendStepResult::Sampled);
+    ASSERT_EQ(chart_.pointCount(), 22);
+    for (int k = 0; k <= 20; ++k) {
+        EXPECT_EQ(chart_.value(1, k), k);
+        EXPECT_EQ(chart_.pointLabel(k), LogTimeText(LocalTimeOf(kStart + 11000 + 500LL * k))) << k;
+    }
+    EXPECT_EQ(chart_.pointLabel(21), "13:00:22");
+}
+
 TEST_F(TrendTest, GatesAndFieldTexts) {
     m_.MeterStatusTable.setText(2, 1, "NG");  // the meter the link talks to failed
     EXPECT_EQ(tick("1"), TrendStepResult::None);

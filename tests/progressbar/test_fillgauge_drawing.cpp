@@ -430,7 +430,6 @@ TEST(FillmeterFaults, ImpossibleLayoutsReportTheRoutinesError) {
              ASSERT_TRUE(f.setBoxWidth(255));
          },
          "rfDrawBox", "F5"},
-        {"narrower than twice the border", [](Fillmeter& f) { plain(f, 4, 20, 2); }, "rfDrawBox", "F5"},
         {"bevel depth 0 from a bag",
          [](Fillmeter& f) {
              plain(f, 100, 20, 4);
@@ -461,6 +460,25 @@ TEST(FillmeterFaults, ImpossibleLayoutsReportTheRoutinesError) {
             EXPECT_EQ(f.errorTrail().front().Source, QStringLiteral("Kelpa.Fillmeter.") + QLatin1String(c.source));
         } else {
             EXPECT_EQ(f.errorTrail().size(), 1u);
+        }
+    }
+}
+
+// A box bar with no room inside its border: the box arithmetic draws
+// nothing, and the Value set is no error.
+TEST(FillmeterFaults, BoxStylesNarrowerThanTwoBordersDrawNothing) {
+    for (int style : {2, 3}) {
+        for (int w : {0, 1, 4, 5}) {
+            SCOPED_TRACE(std::to_string(style) + " width " + std::to_string(w));
+            Fillmeter f;
+            plain(f, w, 20, style);  // border width 3
+            const QImage before = f.memoryImage();
+            for (int v : {0, 50, 100}) {
+                EXPECT_TRUE(f.setValue(v));
+                EXPECT_EQ(f.lastError().Number, 0);
+                EXPECT_TRUE(f.errorTrail().empty());
+                EXPECT_EQ(f.memoryImage(), before);
+            }
         }
     }
 }

@@ -177,7 +177,7 @@ TEST_F(GridViewTest, ButtonCellReportsButtonClickAndRightClickReportsPosition) {
     EXPECT_EQ(rights.at(0).at(4).toInt(), p.y());
 }
 
-TEST_F(GridViewTest, DropDownTypedTextGoesIntoTheTable) {
+TEST_F(GridViewTest, DropDownOffersItsListOnly) {
     table->setKind(1, 2, CellKind::DropDown);
     table->setDropDownItems(1, 2, {"O", "X"});
     table->setText(1, 2, "X");
@@ -185,17 +185,17 @@ TEST_F(GridViewTest, DropDownTypedTextGoesIntoTheTable) {
     clickAt(view->cellRect(1, 2).center());
     auto* box = tv()->viewport()->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isEditable());
+    EXPECT_FALSE(box->isEditable());
+    EXPECT_EQ(box->lineEdit(), nullptr);
     EXPECT_EQ(box->count(), 2);
     EXPECT_EQ(box->currentText(), "X");
-    box->lineEdit()->selectAll();
-    box->lineEdit()->insert(QString::fromUtf8("설명 "));  // input-method text
-    QTest::keyClicks(box->lineEdit(), "typed");
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    // Typed keys choose among the items at most; "yes" or "O " never reach the cell.
+    QTest::keyClicks(box, "yes ");
+    QTest::keyClick(box, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(table->text(1, 2), "설명 typed");
+    EXPECT_TRUE(table->text(1, 2) == "O" || table->text(1, 2) == "X") << table->text(1, 2);
 
-    // Choosing an item writes it too.
+    // Choosing an item writes it.
     clickAt(view->cellRect(1, 2).center());
     box = tv()->viewport()->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);
@@ -203,6 +203,20 @@ TEST_F(GridViewTest, DropDownTypedTextGoesIntoTheTable) {
     emit box->activated(0);
     QApplication::processEvents();
     EXPECT_EQ(table->text(1, 2), "O");
+
+    // A cell text that is no item stays when the list closes without a choice.
+    table->setText(1, 2, "O ");
+    view->refreshNow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor goes
+    ASSERT_EQ(tv()->viewport()->findChild<QComboBox*>(), nullptr);
+    clickAt(view->cellRect(1, 2).center());
+    box = tv()->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), -1);
+    tv()->setFocus();
+    clickAt(view->cellRect(3, 5).center());
+    QApplication::processEvents();
+    EXPECT_EQ(table->text(1, 2), "O ");
 }
 
 // The header of the parameter map: seven register blocks of two columns,

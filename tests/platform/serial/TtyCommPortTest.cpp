@@ -160,6 +160,23 @@ TEST_F(PtyPort, CarriesEveryByteValueBothWaysUntranslated) {
     EXPECT_EQ(port->inBufferCount(), 0);
 }
 
+TEST_F(PtyPort, BytesThatArrivedBeforeTheOpenAreNeverDelivered) {
+    // The line as an earlier program left it: raw, with a late reply waiting.
+    termios t {};
+    ASSERT_EQ(::tcgetattr(slave_, &t), 0);
+    ::cfmakeraw(&t);
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &t), 0);
+    const std::string stale = "\x02" "03DRR,OK,0025,0100\r\n";
+    toPort(stale);
+    awaitInKernel(static_cast<int>(stale.size()));
+    auto port = openPort();
+    port->setRThreshold(1);
+    toPort("\x02" "01WHO,OK\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return port->inBufferCount() >= 11; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(port->input(), "\x02" "01WHO,OK\r\n");
+}
+
 TEST_F(PtyPort, PutsTheDeviceIntoRawModeWithItsSpeed) {
     // A pseudo-terminal keeps speed and stop bits but always reads as 8 bits
     // without parity; the full settings are checked on the termios alone.
@@ -279,10 +296,12 @@ TEST_F(PtyPort, OpenErrors) {
         std::string text;
     };
     const Case cases[] = {
-        {"port 0", 0, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
-        {"negative port", -3, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
-        {"mapped device missing", 7, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
-        {"mapped file is no tty", 8, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number"},
+        {"port 0", 0, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number: COM0"},
+        {"negative port", -3, "9600,N,8,1", kCommErrInvalidPort, "Invalid Port Number: COM-3"},
+        {"mapped device missing", 7, "9600,N,8,1", kCommErrInvalidPort,
+         "Invalid Port Number: COM7 (/nonexistent/ttyZQ does not exist)"},
+        {"mapped file is no tty", 8, "9600,N,8,1", kCommErrInvalidPort,
+         "Invalid Port Number: COM8 (" + regularFile + " is not a serial port)"},
         {"malformed settings", 5, "9600,X,8,1", kCommErrSettings,
          "Invalid property value: settings \"9600,X,8,1\" (parity must be N, E, O, M or S)"},
     };
@@ -308,7 +327,7 @@ TEST_F(PtyPort, FallbackDeviceThatDoesNotExistIsInvalidPort) {
     CommError err;
     EXPECT_FALSE(port->open(&err));
     EXPECT_EQ(err.number, kCommErrInvalidPort);
-    EXPECT_EQ(err.description, "Invalid Port Number");
+    EXPECT_EQ(err.description, "Invalid Port Number: COM99 (/dev/ttyS98 does not exist)");
 }
 
 TEST_F(PtyPort, SecondOpenOfTheSameDeviceInThisProcessIsPortAlreadyOpen) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -92,6 +97,69 @@ TEST_F(ShellTest, DocumentWithoutHandlerFallsBackToOpenWith) {
     run(chm.toStdString());
     EXPECT_EQ(rec_.opened.size(), 1u);
     EXPECT_EQ(rec_.chooserTargets, (std::vector<QString>{chm}));
+}
+
+TEST_F(ShellTest, DocumentOfATypeWithoutDefaultApplicationOffersOpenWith) {
+    // The desktop's opener would report success and open nothing.
+    const QString chm = put(QStringLiteral("Help/ZQ540KX.chm"), "ITSF");
+    rec_.defaultAppResult = false;
+    run(chm.toStdString());
+    EXPECT_EQ(rec_.defaultAppQueries, (std::vector<QString>{chm}));
+    EXPECT_TRUE(rec_.opened.empty());
+    EXPECT_EQ(rec_.chooserTargets, (std::vector<QString>{chm}));
+}
+
+// The real query of the MIME database, on a desktop whose only settings are
+// the test's: a type with no association, then the same type given one.
+// Sets environment variables for a scope and puts the old values back.
+class EnvScope {
+public:
+    void set(const char* name, const std::optional<QByteArray>& value) {
+        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                                  : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
+
+private:
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
+
+// The real query of the desktop database, on a desktop whose only settings
+// are the test's: a type with no association, then the same type given one.
+TEST_F(ShellTest, DesktopDatabaseTellsWhetherATypeHasADefaultApplication) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        GTEST_SKIP() << "xdg-mime is missing (scripts/setup installs xdg-utils)";
+    // The system's MIME types, without the system's applications.
+    const QString mime = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                                QStandardPaths::LocateDirectory);
+    if (mime.isEmpty()) GTEST_SKIP() << "no shared MIME database here";
+    EnvScope env;
+    for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        env.set(v, std::nullopt);
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
+        ASSERT_TRUE(QDir().mkpath(dir() + "/" + v));
+        env.set(v, (dir() + "/" + v).toLocal8Bit());
+    }
+    ASSERT_TRUE(QFile::link(mime, dir() + "/XDG_DATA_DIRS/mime"));
+    const QString doc = put(QStringLiteral("notes.txt"), "plain words\n");
+    zq::QtShellBackend qt;
+    EXPECT_FALSE(qt.hasDefaultApplication(doc));
+
+    put(QStringLiteral("XDG_DATA_HOME/applications/zqviewer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %f\nMimeType=text/plain;\n");
+    put(QStringLiteral("XDG_CONFIG_HOME/mimeapps.list"), "[Default Applications]\ntext/plain=zqviewer.desktop\n");
+    EXPECT_TRUE(qt.hasDefaultApplication(doc));
 }
 
 TEST_F(ShellTest, ExecutableBitAloneDoesNotMakeAProgram) {

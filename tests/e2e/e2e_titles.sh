@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End-to-end check of the window titles as the window system shows them: the
+# real ZQ540 under Xvfb, no meter line needed.
+#
+#   e2e_titles.sh ZQ540 ARTEFACT-DIR
+#
+# Opens every dialog of the main window's Configuration and Helper menus by
+# the keyboard, reads the active window's title with xdotool (the title the
+# window manager gets, not the widget's) and requires it exactly: "Usable
+# Meter", "Data Save Setting", "Port Setting", "Password Change", "Check
+# User", "About", a message box titled with the program's name and "Confirm"
+# over "Quit?". A screenshot of each goes to ARTEFACT-DIR.
+set -euo pipefail
+
+zq=$1
+out=$2
+sim=
+
+name=titles
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
+e2e_usable_meters_123
+e2e_start_zq
+[ "$(xdotool getwindowname "$wid")" = "ZQ540 KX2.1.4" ] || fail "main window titled '$(xdotool getwindowname "$wid")'"
+
+# Without a window manager nothing gives the focus back when a dialog closes.
+refocus() {
+    sleep 0.3
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    e2e_wait_active_title "ZQ540 KX2.1.4"
+}
+
+# Opens a dialog with Alt+$1 then key $2, checks its title $3, shoots it as
+# $4 and closes it with Escape.
+dialog() {
+    xdotool key --clearmodifiers "alt+$1"
+    sleep 0.5
+    xdotool key "$2"
+    e2e_wait_active_title "$3"
+    sleep 0.5
+    import -window root "$out/titles-$4.png" || fail "no screenshot of $3"
+    xdotool key Escape
+    refocus
+}
+
+dialog c m "Usable Meter" usable-meter
+dialog c d "Data Save Setting" data-save
+dialog c s "Port Setting" port
+dialog h a "About" about
+
+# Password Change; a wrong old password gives a message box with the
+# program's name as its title.
+xdotool key --clearmodifiers alt+c
+sleep 0.5
+xdotool key c
+e2e_wait_active_title "Password Change"
+xdotool type --delay 20 "not-the-password"
+xdotool key --clearmodifiers alt+o
+boxup() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$wid" ] &&
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
+waitfor 50 boxup || fail "no message box titled 'ZQ540 KX2.1.4' over Password Change"
+sleep 0.3
+import -window root "$out/titles-message.png" || fail "no screenshot of the message box"
+xdotool key Return
+sleep 0.3
+pm=$(xdotool search --onlyvisible --name '^Password Change$' | head -1)
+[ -n "$pm" ] || fail "Password Change went with the message box"
+xdotool windowfocus --sync "$pm" 2>/dev/null || xdotool windowfocus "$pm"
+e2e_wait_active_title "Password Change"
+xdotool key Escape
+refocus
+
+# Lock on (no dialog), then the lock command again asks for the password.
+xdotool key --clearmodifiers alt+c
+sleep 0.5
+xdotool key l
+refocus
+xdotool key --clearmodifiers alt+c
+sleep 0.5
+xdotool key l
+e2e_wait_active_title "Check User"
+sleep 0.3
+import -window root "$out/titles-check-user.png" || fail "no screenshot of Check User"
+xdotool type --delay 20 "KD4WX"
+xdotool key Return
+refocus
+
+# Quit checks "Confirm" on its way out.
+e2e_quit
+echo "e2e: PASS"
