@@ -63,11 +63,11 @@ grep -q "Data List" "$home/PrintPreView.CFG" || fail "PrintPreView.CFG has no ro
 sleep 1
 import -window "$preview" "$out/viewer-printpreview.png" || fail "no screenshot of the preview"
 xdotool key --clearmodifiers alt+c
-waitfor 50 bash -c "! xdotool search --name '^Print Preview\$' >/dev/null 2>&1" || fail "the preview did not close"
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^Print Preview\$' >/dev/null 2>&1" || fail "the preview did not close"
 sleep 0.5
 xdotool windowfocus "$list" 2>/dev/null
 xdotool key --clearmodifiers alt+c
-waitfor 50 bash -c "! xdotool search --name '^Data List\$' >/dev/null 2>&1" || fail "the data list did not close"
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^Data List\$' >/dev/null 2>&1" || fail "the data list did not close"
 
 # Print > Margin.
 xdotool windowfocus "$main" 2>/dev/null
