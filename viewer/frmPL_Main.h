@@ -26,6 +26,7 @@ class QActionGroup;
 class QDialog;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QRadioButton;
 class QTimer;
 class QToolBar;
@@ -49,6 +50,9 @@ public:
     // What Helper > About shows; tests replace it.
     using DialogFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent)>;
     void setAboutFactory(DialogFactory make) { aboutFactory_ = std::move(make); }
+    // The printer of the chart printout and the data list's preview; empty:
+    // the system's default printer. Tests print to PDF.
+    std::function<std::unique_ptr<QPrinter>()> printerFactory;
 
     // ---- menu handlers: File -------------------------------------------------------
     void mFileOpen_Click();

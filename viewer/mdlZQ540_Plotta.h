@@ -22,6 +22,8 @@
 
 namespace zq {
 
+class GridPrintSource;
+
 inline constexpr const char* kViewerCaption = "ZQ540 Graph Viewer KX2.0.0";
 
 // The X label formats of the menu "X Label Format".
@@ -74,7 +76,8 @@ struct mdlZQ540_Plotta {
     CellTable sprdColor;
 
     // ---- the print job of the data list ------------------------------------------------------
-    CellTable* gPrintGrid = nullptr;
+    // The grid to preview and print (the data list's rows; GridPrint.h).
+    const GridPrintSource* gPrintGrid = nullptr;
     std::string gPrintKey;
     std::string gPrintDateLine;
 

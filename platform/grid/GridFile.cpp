@@ -1,6 +1,7 @@
 #include "GridFile.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -304,9 +305,16 @@ void apply(CellTable& t, const Parsed& p) {
 }
 
 bool readAll(const std::string& path, std::string& out, std::string* error) {
+    // A folder of that name opens as a stream but throws on reading.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(error, "cannot read " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(error, "cannot open " + path);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return fail(error, "cannot read " + path);
+    }
     if (in.bad()) return fail(error, "cannot read " + path);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 using zq::CellAlign;
 using zq::CellKind;
 using zq::CellTable;
@@ -228,3 +230,18 @@ TEST_F(GridFileTest, FailedSaveLeavesOldFileWhole) {
 }
 
 }  // namespace
+
+// A folder where the file should be is refused like any unreadable file
+// (reading it used to throw out of load()).
+TEST(GridFileLoad, FolderInsteadOfFileIsRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("zq_gridfile_dir_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "T.CFG");
+    CellTable t("T", 3, 2);
+    t.setText(1, 1, "kept");
+    std::string err;
+    EXPECT_FALSE(GridFile::load(t, (dir / "T.CFG").string(), &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(t.text(1, 1), "kept");
+    EXPECT_EQ(t.maxRows(), 2);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The viewer's printing windows in the real program under Xvfb: a data log
+# opens (F5), Graph > Data List lists it, its Print shows the print preview,
+# whose zoom choice is kept in PrintPreView.CFG, and Print > Margin shows the
+# margin dialog. Screenshots of the three windows go to the artefact folder.
+set -u
+viewer=$1
+out=$2
+name=viewer-print
+zq=$viewer
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
+
+# A log of 400 samples, 3 s apart, as the main program writes it.
+for ((i = 0; i < 400; i++)); do
+    s=$((i * 3))
+    printf '2026-12-17\t%02d:%02d:%02d\t%d.5\t%d.25\t%d\r\n' $((8 + s / 3600)) $((s / 60 % 60)) $((s % 60)) \
+        $((100 + i % 7)) $((98 + i % 11)) $((i % 100))
+done >"$work/furnace_01.DAT"
+
+ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$viewer" >"$work/zq.out" 2>&1 &
+zqpid=$!
+findname() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
+waitfor 300 findname '^ZQ540 Graph Viewer KX2\.0\.0$' || fail "the viewer's window did not appear"
+main=$wid
+sleep 1
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+
+# File > Open: type the path into the file dialog.
+xdotool key --clearmodifiers F5
+sleep 1.5
+xdotool type --delay 5 "$work/furnace_01.DAT"
+xdotool key Return
+sleep 2
+
+# Graph > Data List (the menu's last item).
+xdotool windowfocus "$main" 2>/dev/null
+xdotool key --clearmodifiers alt+g
+sleep 0.5
+xdotool key Up Return
+waitfor 100 findname '^Data List$' || fail "Graph > Data List opened no window"
+list=$wid
+sleep 1
+[ "$(xdotool getwindowname "$list")" = "Data List" ] || fail "data list title"
+import -window "$list" "$out/viewer-datalist.png" || fail "no screenshot of the data list"
+
+# &Print: the print preview of the list.
+xdotool windowfocus "$list" 2>/dev/null
+xdotool key --clearmodifiers alt+p
+waitfor 100 findname '^Print Preview$' || fail "the data list's Print opened no preview"
+preview=$wid
+sleep 1.5
+[ "$(xdotool getwindowname "$preview")" = "Print Preview" ] || fail "preview title"
+# A header with Korean text, applied with Enter: drawn on the page and kept
+# for the job "Data List" in PrintPreView.CFG.
+xdotool mousemove --window "$preview" 90 550 click 1
+sleep 0.3
+xdotool type --delay 20 "Furnace 3 온도"
+xdotool key Return
+waitfor 50 test -s "$home/PrintPreView.CFG" || fail "the header's Apply saved no PrintPreView.CFG"
+grep -q "Data List" "$home/PrintPreView.CFG" || fail "PrintPreView.CFG has no row for Data List"
+sleep 1
+import -window "$preview" "$out/viewer-printpreview.png" || fail "no screenshot of the preview"
+xdotool key --clearmodifiers alt+c
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^Print Preview\$' >/dev/null 2>&1" || fail "the preview did not close"
+sleep 0.5
+xdotool windowfocus "$list" 2>/dev/null
+xdotool key --clearmodifiers alt+c
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^Data List\$' >/dev/null 2>&1" || fail "the data list did not close"
+
+# Print > Margin.
+xdotool windowfocus "$main" 2>/dev/null
+xdotool key --clearmodifiers ctrl+m
+waitfor 100 findname '^Print Margin Setup$' || fail "Print > Margin opened no dialog"
+sleep 1
+import -window "$wid" "$out/viewer-pmargin.png" || fail "no screenshot of the margin dialog"
+xdotool key --clearmodifiers Escape
+
+import -window "$main" "$out/viewer-main-after-print.png" 2>/dev/null || true
+kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended"
+echo "e2e: viewer printing windows OK"
+exit 0

@@ -1,0 +1,371 @@
+// The viewer's printing: the preview's box rules and settings per job key,
+// the preview window over a grid, the margin dialog and the chart printout.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "CellTable.h"
+#include "Chart.h"
+#include "ChartPrint.h"
+#include "GridFile.h"
+#include "GridPreview.h"
+#include "GridPrint.h"
+#include "PdfTools.h"
+#include "QtTestApp.h"
+#include "ScriptedDialogs.h"
+#include "frmPL_PMargin.h"
+#include "frmPL_PrintPreview.h"
+#include "frmPL_PrintPreviewLogic.h"
+
+using namespace zq;
+using namespace zq::PrintPreviewLogic;
+using namespace zq::test;
+
+namespace {
+
+[[maybe_unused]] auto* const kEnv = zq::test::addQtAppEnvironment("test_printpreview");
+
+// A list grid like the data list's: 4 columns, `rows` rows.
+struct ListGrid {
+    explicit ListGrid(int rows) : table("sprdList", 4, rows), source(table)
+    {
+        const char* heads[] = {"Date / Time", "PV", "SV", "MV"};
+        for (int c = 1; c <= 4; ++c)
+            table.setText(c, 0, heads[c - 1]);
+        for (int r = 1; r <= rows; ++r) {
+            table.setText(1, r, "2024-03-05 13:" + std::to_string(r % 60));
+            for (int c = 2; c <= 4; ++c)
+                table.setText(c, r, std::to_string(r * 10 + c));
+        }
+    }
+    CellTable table;
+    CellTablePrintSource source;
+};
+
+struct PreviewFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::string cfg() const { return dir.filePath(QStringLiteral("PrintPreView.CFG")).toStdString(); }
+    ScriptedDialogs dialogs;
+    std::string dateLine = "Print Date : 2026-12-17";
+    ListGrid grid{200};
+
+    std::unique_ptr<frmPL_PrintPreview> open(const QString& key = QStringLiteral("Data List"),
+                                             std::string path = {})
+    {
+        auto w = std::make_unique<frmPL_PrintPreview>(&grid.source, key, dateLine, dialogs,
+                                                      path.empty() ? cfg() : path);
+        w->setPaper(QPageSize(QPageSize::A4));
+        return w;
+    }
+    void chooseZoom(frmPL_PrintPreview& w, int code)
+    {
+        w.cmbZoomMode->setCurrentIndex(code);
+        w.cmbZoomMode_Click();
+    }
+};
+
+}  // namespace
+
+TEST(PreviewLogic, BoxRules)
+{
+    struct Case {
+        const char* in;
+        std::int64_t pages;
+        const char* out;
+    } cases[] = {
+        {"1a2", 5, "5"}, {"1a2", 20, "12"}, {"", 5, "1"}, {"0", 5, "1"}, {"x", 5, "1"},
+        {"3", 5, "3"},   {"007", 9, "007"}, {"99999999999999999999999", 7, "7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(limitPageBox(QString::fromUtf8(c.in), c.pages), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(limitEndPageBox(QString(), QStringLiteral("3"), 5), QStringLiteral("3"));
+    EXPECT_EQ(limitEndPageBox(QStringLiteral("2"), QStringLiteral("3"), 5), QStringLiteral("3"));
+    EXPECT_EQ(limitEndPageBox(QStringLiteral("4"), QStringLiteral("3"), 5), QStringLiteral("4"));
+    EXPECT_EQ(keepDigits(QStringLiteral("a1-2 b3.")), QStringLiteral("123"));
+    EXPECT_EQ(marginTwips(QStringLiteral("10")), 567);
+    EXPECT_DOUBLE_EQ(marginInches("10"), 0.3937);
+    EXPECT_DOUBLE_EQ(marginInches(""), 0.0);
+}
+
+TEST(PreviewLogic, ZoomCodes)
+{
+    struct Case {
+        const char* cell;
+        int current, out;
+    } cases[] = {{"0", 4, 0}, {"", 4, 0}, {"abc", 4, 0}, {"3", 0, 3}, {"5", 0, 5},
+                 {"7", 2, 2}, {"-1", 2, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zoomCodeFromCell(c.cell, c.current), c.out) << c.cell;
+    EXPECT_EQ(zoomCodeOfText(QStringLiteral("page width")), 3);
+    EXPECT_EQ(zoomCodeOfText(QStringLiteral("ZOOM")), -1);
+}
+
+TEST(PreviewLogic, JobRowsByKey)
+{
+    CellTable t(kConfigTableName, kConfigColumns, 0);
+    prepareConfigTable(t);
+    EXPECT_EQ(t.text(1, 0), "화면명");
+    EXPECT_EQ(t.text(12, 0), "Paper Direction");
+    Settings s;
+    s.landscape = true;
+    s.top = QStringLiteral("12");
+    writeJob(t, "Data List", s, 3);
+    writeJob(t, "Other", Settings{}, -1);
+    ASSERT_EQ(t.maxRows(), 2);
+    EXPECT_EQ(t.text(2, 1), "3");
+    EXPECT_EQ(t.text(12, 1), "2 ");
+    EXPECT_EQ(t.text(2, 2), "");  // -1 leaves column 2 alone
+    EXPECT_EQ(t.text(12, 2), "1 ");
+    Settings back;
+    ASSERT_TRUE(readJob(t, "Data List", back));
+    EXPECT_EQ(back.zoomCode, 3);
+    EXPECT_TRUE(back.landscape);
+    EXPECT_EQ(back.top, QStringLiteral("12"));
+    Settings none;
+    EXPECT_FALSE(readJob(t, "data list", none));  // exact match only
+    EXPECT_EQ(headerCodes(QString(), QString()),
+              QStringLiteral("/fn\"Arial\" /fz\"20\"/fb1 /fi0 /fu0 /fk0 /fs1/fn\"Arial\" /fz\"12\"/fb1 /fi0 "
+                             "/fu0 /fk0 /fs2/f1/c/n/n/n/n/n/f2/rPage #/p/n"));
+}
+
+TEST_F(PreviewFixture, MissingFileGivesDesignValuesAndFirstSaveCreatesIt)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(w->cmbZoomMode->currentText(), QStringLiteral("WHOLE PAGE"));
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 0);
+    EXPECT_TRUE(w->optPortrait->isChecked());
+    EXPECT_TRUE(w->optAll->isChecked());
+    EXPECT_FALSE(w->txtStartPage->isEnabled());
+    EXPECT_EQ(w->txtTop->text(), QStringLiteral("0"));
+    EXPECT_FALSE(w->txtCol->isEnabled());
+    EXPECT_FALSE(w->cmbPercent->isEnabled());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cfg())));
+    EXPECT_EQ(w->lblTotPage->text().toLongLong(), w->sprdPreview->pageCount());
+    EXPECT_EQ(w->lblCurPage->text(), QStringLiteral("1"));
+
+    chooseZoom(*w, 3);  // PAGE WIDTH
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 3);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(cfg())));
+    CellTable stored(kConfigTableName, kConfigColumns, 0);
+    ASSERT_TRUE(GridFile::load(stored, cfg()));
+    EXPECT_EQ(stored.maxRows(), 2);  // the empty row of a missing file, then the job's
+    EXPECT_EQ(stored.text(1, 2), "Data List");
+    EXPECT_EQ(stored.text(2, 2), "3");
+    w.reset();
+
+    auto again = open();
+    EXPECT_EQ(again->cmbZoomMode->currentText(), QStringLiteral("PAGE WIDTH"));
+    EXPECT_EQ(again->sprdPreview->zoomMode(), 3);
+    auto other = open(QStringLiteral("Another Job"));
+    EXPECT_EQ(other->sprdPreview->zoomMode(), 0);
+}
+
+TEST_F(PreviewFixture, SettingsComeBackPerKey)
+{
+    {
+        auto w = open();
+        chooseZoom(*w, 5);
+        EXPECT_TRUE(w->txtCol->isEnabled());
+        EXPECT_FALSE(w->cmbPercent->isEnabled());
+        w->txtCol->setText(QStringLiteral("3x"));  // digits only
+        EXPECT_EQ(w->txtCol->text(), QStringLiteral("3"));
+        w->txtRow->setText(QStringLiteral("2"));
+        w->btnMultiApply_Click();
+        EXPECT_EQ(w->sprdPreview->pagesAcross(), 3);
+        EXPECT_EQ(w->sprdPreview->pagesDown(), 2);
+        w->txtTop->setText(QStringLiteral("10"));
+        w->txtLeft->setText(QStringLiteral("1234"));  // at most 3 characters
+        EXPECT_EQ(w->txtLeft->text(), QStringLiteral("123"));
+        w->btnMarginApply_Click();
+        EXPECT_EQ(w->printOptions().marginTop, 567);
+        EXPECT_EQ(w->printOptions().marginLeft, 6974);
+        w->optLandscape->click();
+        EXPECT_EQ(w->printOptions().orientation, 2);
+        w->txtHeader->setText(QStringLiteral("Furnace 3 — 온도"));
+        w->btnHeaderApply_Click();
+        EXPECT_TRUE(w->printOptions().header.contains(QStringLiteral("/f1/cFurnace 3 — 온도/n")));
+        EXPECT_TRUE(w->printOptions().header.endsWith(QString::fromStdString(dateLine)));
+        w->txtFooter->setText(QStringLiteral("foot"));
+        w->btnFooterApply_Click();
+    }
+    auto w = open();
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 5);
+    EXPECT_EQ(w->txtCol->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->sprdPreview->pagesAcross(), 3);
+    EXPECT_EQ(w->txtTop->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->printOptions().marginTop, 567);
+    EXPECT_TRUE(w->optLandscape->isChecked());
+    EXPECT_EQ(w->printOptions().orientation, 2);
+    EXPECT_EQ(w->txtHeader->text(), QStringLiteral("Furnace 3 — 온도"));
+    EXPECT_EQ(w->txtFooter->text(), QStringLiteral("foot"));
+    EXPECT_EQ(w->printOptions().abortMessage, QStringLiteral("Printing - Click Cancel to quit"));
+    EXPECT_EQ(w->printOptions().jobName, QStringLiteral("Print"));
+}
+
+TEST_F(PreviewFixture, FailedSaveShowsTheErrorAndKeepsEverything)
+{
+    // A file that is kept, then a save that cannot succeed: the folder is gone.
+    const std::string missing = dir.filePath(QStringLiteral("gone/PrintPreView.CFG")).toStdString();
+    auto w = open(QStringLiteral("Data List"), missing);
+    chooseZoom(*w, 3);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("76 : Path not found"));
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 3);  // the setting still applies
+    EXPECT_EQ(w->configTable().text(2, 2), "3");
+
+    // The target is in the way (a folder of that name): the old file is not touched.
+    QDir(dir.path()).mkpath(QStringLiteral("blocked/PrintPreView.CFG"));
+    auto b = open(QStringLiteral("Data List"), dir.filePath(QStringLiteral("blocked/PrintPreView.CFG")).toStdString());
+    dialogs.clear();
+    chooseZoom(*b, 4);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral(" : ")));
+    EXPECT_EQ(b->sprdPreview->zoomMode(), 4);
+}
+
+TEST_F(PreviewFixture, PageBoxesFollowTheirRules)
+{
+    auto w = open();
+    const std::int64_t pages = w->sprdPreview->pageCount();
+    ASSERT_GE(pages, 5);
+    w->optPart->click();
+    EXPECT_TRUE(w->txtStartPage->isEnabled());
+    w->txtStartPage->setText(QStringLiteral("1a2"));
+    EXPECT_EQ(w->txtStartPage->text(), pages >= 12 ? QStringLiteral("12") : QString::number(pages));
+    w->txtStartPage->setText(QStringLiteral("3"));
+    w->txtEndPage->setText(QString());
+    EXPECT_EQ(w->txtEndPage->text(), QStringLiteral("3"));
+    w->txtEndPage->setText(QStringLiteral("999999"));
+    EXPECT_EQ(w->txtEndPage->text(), QString::number(pages));
+    w->optAll->click();
+    EXPECT_FALSE(w->txtEndPage->isEnabled());
+}
+
+TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+    auto w = open();
+    QString out;
+    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    out = dir.filePath(QStringLiteral("all.pdf"));
+    w->btnPrint_Click();
+    EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
+    const QString text = pdfText(out);
+    // The header box is empty: "Page #n" and the print date still print.
+    EXPECT_TRUE(text.contains(QStringLiteral("Page #1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page #%1").arg(w->sprdPreview->pageCount())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Print Date : 2026-12-17")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Date / Time")));
+
+    w->optPart->click();
+    w->txtStartPage->setText(QStringLiteral("2"));
+    w->txtEndPage->setText(QStringLiteral("3"));
+    out = dir.filePath(QStringLiteral("part.pdf"));
+    w->btnPrint_Click();
+    EXPECT_EQ(pdfPages(out), 2);
+    EXPECT_TRUE(pdfText(out).contains(QStringLiteral("Page #2")));
+    EXPECT_FALSE(pdfText(out).contains(QStringLiteral("Page #1\n")));
+
+    w->btnClose_Click();
+    EXPECT_TRUE(dateLine.empty());  // closing empties the print date line
+}
+
+TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+    ListGrid small(6);
+    auto w = std::make_unique<frmPL_PrintPreview>(&small.source, QStringLiteral("Data List"), dateLine,
+                                                  dialogs, cfg());
+    w->setPaper(QPageSize(QPageSize::A4));
+    for (QLineEdit* box : {w->txtTop, w->txtBottom, w->txtLeft, w->txtRight})
+        box->setText(QStringLiteral("999"));
+    w->btnMarginApply_Click();
+    EXPECT_EQ(w->printOptions().marginTop, 56643);
+    EXPECT_EQ(w->sprdPreview->layout()->rowsPerPage(), 1);
+    const QString out = dir.filePath(QStringLiteral("huge.pdf"));
+    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    w->btnPrint_Click();
+    EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
+    EXPECT_EQ(w->sprdPreview->layout()->pagesDown(), 6);
+}
+
+TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+    QTemporaryDir dir;
+    Chart chart;
+    chart.resize(600, 400);
+    CellTable hsm("sprdHSM", 9, 1);
+    for (int c = 6; c <= 9; ++c)
+        hsm.setText(c, 1, "10");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+    printer.setOutputFileName(path);
+    ASSERT_TRUE(printChart(chart, hsm, printer));
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Inch);
+    EXPECT_NEAR(m.top(), 0.3937, 0.001);
+    EXPECT_NEAR(m.right(), 0.3937, 0.001);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(pdfPages(path), 1);
+    const QSizeF size = pdfPageSize(path);  // landscape: wider than high
+    EXPECT_GT(size.width(), size.height());
+
+    // Empty margin cells print with margins of 0.
+    CellTable empty("sprdHSM", 9, 1);
+    QPrinter p2(QPrinter::HighResolution);
+    p2.setOutputFormat(QPrinter::PdfFormat);
+    p2.setOutputFileName(dir.filePath(QStringLiteral("chart0.pdf")));
+    ASSERT_TRUE(printChart(chart, empty, p2));
+    EXPECT_NEAR(p2.pageLayout().margins(QPageLayout::Inch).left(), 0.0, 1e-9);
+}
+
+TEST(PMargin, ShowsWritesAndSavesTheScaleTable)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("HSM.CFG")).toStdString();
+    CellTable hsm("sprdHSM", 9, 1);
+    hsm.setText(1, 1, "0");
+    hsm.setText(2, 1, "200");
+    hsm.setText(5, 1, "Title");
+    hsm.setText(6, 1, "10");
+    hsm.setText(9, 1, "7.5");
+    {
+        frmPL_PMargin dlg(hsm, path);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Margin Setup"));
+        EXPECT_EQ(dlg.txtTop->text(), QStringLiteral("10"));
+        EXPECT_EQ(dlg.txtBottom->text(), QString());
+        EXPECT_EQ(dlg.txtRight->text(), QStringLiteral("7.5"));
+        dlg.txtBottom->setText(QStringLiteral("99"));
+        dlg.btnCancel_Click();
+        EXPECT_EQ(hsm.text(7, 1), "");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    }
+    frmPL_PMargin dlg(hsm, path);
+    dlg.txtBottom->setText(QStringLiteral("12.5"));
+    dlg.txtLeft->setText(QStringLiteral("3"));
+    dlg.btnOK_Click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(hsm.text(7, 1), "12.5");
+    CellTable back("sprdHSM", 9, 1);
+    ASSERT_TRUE(GridFile::load(back, path));
+    EXPECT_EQ(back.text(6, 1), "10");
+    EXPECT_EQ(back.text(7, 1), "12.5");
+    EXPECT_EQ(back.text(8, 1), "3");
+    EXPECT_EQ(back.text(2, 1), "200");  // the other writers' cells stay
+    EXPECT_EQ(back.text(5, 1), "Title");
+}
