@@ -5,11 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "GridFile.h"
-#include "TextFile.h"
 
 namespace zq::PatternFiles {
 
@@ -57,17 +56,6 @@ bool check(const CellTable& store, const std::string& bytes, const std::string& 
     return true;
 }
 
-bool mayReplace(const std::string& path, std::string* error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return true;  // a new file
-    if (S_ISDIR(st.st_mode) || ::access(path.c_str(), W_OK) != 0) {
-        setError(error, "cannot write " + path + ": " +
-                            std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 FilePair pairFor(const std::string& chosen) {
@@ -99,24 +87,14 @@ bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& c
 bool save(const CellTable& patternTable, const CellTable& segmentTable, const std::string& chosen,
           std::string* error) {
     const FilePair pair = pairFor(chosen);
-    if (!mayReplace(pair.patternPath, error) || !mayReplace(pair.segmentPath, error)) return false;
-
-    // Stage both new files completely beside their targets.
-    const std::string stagedP = pair.patternPath + ".saving";
-    const std::string stagedS = pair.segmentPath + ".saving";
-    auto discardStaged = [&] {
-        ::unlink(stagedP.c_str());
-        ::unlink(stagedS.c_str());
-    };
-    if (!writeLinesAtomic(stagedP, GridFile::serializeLines(patternTable, false), error) ||
-        !writeLinesAtomic(stagedS, GridFile::serializeLines(segmentTable, false), error)) {
-        discardStaged();
+    // Both new files are written completely (each refused when its target is
+    // write-protected) before either old one is replaced.
+    AtomicFile patternFile(pair.patternPath);
+    AtomicFile segmentFile(pair.segmentPath);
+    if (!patternFile.open(error) || !segmentFile.open(error) ||
+        !patternFile.write(GridFile::serialize(patternTable, false), error) ||
+        !segmentFile.write(GridFile::serialize(segmentTable, false), error))
         return false;
-    }
-    // The new files keep the old ones' permissions.
-    struct stat st {};
-    if (::stat(pair.patternPath.c_str(), &st) == 0) (void)::chmod(stagedP.c_str(), st.st_mode & 07777);
-    if (::stat(pair.segmentPath.c_str(), &st) == 0) (void)::chmod(stagedS.c_str(), st.st_mode & 07777);
 
     // Keep the old segment file under a second name until the pattern file
     // has been replaced too, so that it can be put back.
@@ -124,26 +102,18 @@ bool save(const CellTable& patternTable, const CellTable& segmentTable, const st
     ::unlink(keptS.c_str());
     const bool hadS = ::link(pair.segmentPath.c_str(), keptS.c_str()) == 0;
     if (!hadS && errno != ENOENT) {
-        const int err = errno;
-        discardStaged();
-        setError(error, "cannot keep " + pair.segmentPath + ": " + std::strerror(err));
+        setError(error, "cannot keep " + pair.segmentPath + ": " + std::strerror(errno));
         return false;
     }
-    if (::rename(stagedS.c_str(), pair.segmentPath.c_str()) != 0) {
-        const int err = errno;
-        discardStaged();
+    if (!segmentFile.commit(error)) {
         if (hadS) ::unlink(keptS.c_str());
-        setError(error, "cannot replace " + pair.segmentPath + ": " + std::strerror(err));
         return false;
     }
-    if (::rename(stagedP.c_str(), pair.patternPath.c_str()) != 0) {
-        const int err = errno;
+    if (!patternFile.commit(error)) {
         if (hadS)
             (void)::rename(keptS.c_str(), pair.segmentPath.c_str());
         else
             ::unlink(pair.segmentPath.c_str());
-        discardStaged();
-        setError(error, "cannot replace " + pair.patternPath + ": " + std::strerror(err));
         return false;
     }
     if (hadS) ::unlink(keptS.c_str());
