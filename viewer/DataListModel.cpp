@@ -1,5 +1,7 @@
 #include "DataListModel.h"
 
+#include "ViewerExports.h"
+
 #include <charconv>
 
 #include <QBrush>
@@ -8,27 +10,10 @@
 
 namespace zq {
 
-std::string GeneralText(double v, char point)
-{
-    // to_chars never consults the process locale (Qt sets it from the
-    // environment); "general" with 15 digits is printf's %.15G in the C locale.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    for (char& c : s) {
-        if (c == 'e')
-            c = 'E';
-        else if (c == '.')
-            c = point;
-    }
-    return s;
-}
-
 DataListModel::DataListModel(const mdlZQ540_Plotta& m, QObject* parent)
     : QAbstractTableModel(parent), m_(m)
 {
-    const QString dp = QLocale::system().decimalPoint();
-    point_ = dp.size() == 1 && dp[0].unicode() < 128 ? char(dp[0].unicode()) : '.';
+    point_ = SystemDecimalPoint();
 }
 
 void DataListModel::fill(Mode mode)
@@ -64,7 +49,7 @@ QString DataListModel::value(std::int64_t r, int col) const
     const double v = col == 1 ? m_.gAllPV[p] : col == 2 ? m_.gAllSV[p] : m_.gAllMV[p];
     if (v == kHiddenSample)
         return {};
-    return QString::fromStdString(GeneralText(v, point_));
+    return QString::fromStdString(GeneralNumberText(v, point_));
 }
 
 bool DataListModel::highlighted(std::int64_t r) const

@@ -18,9 +18,6 @@ namespace zq {
 // Back colour of the rows inside the selected range in "All Data" (&HC0FFFF).
 inline constexpr Color kRangeHighlight = 0x00C0FFFF;
 
-// A value's general text: up to 15 significant digits, exponent form for very
-// large or very small values (1E+108), `point` as the decimal separator.
-std::string GeneralText(double v, char point = '.');
 
 class DataListModel : public QAbstractTableModel, public GridPrintSource {
     Q_OBJECT
@@ -61,7 +58,7 @@ private:
     const mdlZQ540_Plotta& m_;
     Mode mode_ = Mode::SelectedRange;
     std::int64_t rows_ = 0;
-    char point_ = '.';
+    std::string point_ = ".";  // the system's decimal separator
     // The range bounds as label keys when both are of the canonical shape.
     std::optional<std::int64_t> startKey_, endKey_;
 };

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "DataListModel.h"
+#include "ViewerExports.h"
 #include "DataLogReader.h"
 #include "GridFile.h"
 #include "GridPreview.h"
@@ -77,7 +78,7 @@ TEST(DataList, GeneralText)
         {123456789012345.0, '.', "123456789012345"}, {1e108, '.', "1E+108"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GeneralText(c.v, c.point), c.text) << c.v;
+        EXPECT_EQ(GeneralNumberText(c.v, std::string(1, c.point)), c.text) << c.v;
 }
 
 TEST(DataList, RowsOfBothOptionsAndTheRangeHighlight)
