@@ -62,16 +62,19 @@ waitfor() {
     return 1
 }
 
-# CFG/SetEnv.INI with meters 1, 2 and 3 usable.
-e2e_usable_meters_123() {
-    local a
+# CFG/SetEnv.INI with the meters given (addresses 1..99) usable, the others not.
+e2e_usable_meters() {
+    local a m usable
     for a in $(seq 1 99); do
-        case $a in
-            1 | 2 | 3) printf 'O\tmeter %d\r\n' "$a" ;;
-            *) printf 'X\t\r\n' ;;
-        esac
+        usable=
+        for m in "$@"; do
+            if [ "$a" = "$m" ]; then usable=1; fi
+        done
+        if [ -n "$usable" ]; then printf 'O\tmeter %d\r\n' "$a"; else printf 'X\t\r\n'; fi
     done >"$home/CFG/SetEnv.INI"
 }
+# CFG/SetEnv.INI with meters 1, 2 and 3 usable.
+e2e_usable_meters_123() { e2e_usable_meters 1 2 3; }
 
 # Starts the simulator with the given arguments (after --home and --log).
 e2e_start_sim() {
@@ -114,6 +117,15 @@ e2e_toggle_port() {
     xdotool key --clearmodifiers alt+c
     sleep 0.5
     xdotool key p
+}
+
+# Monitor polls the simulator has logged so far.
+e2e_polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
+e2e_polls_at_least() { [ "$(e2e_polls)" -ge "$1" ]; }
+# Configuration > Port Open, then waits up to 30 s for $1 monitor polls.
+e2e_open_port_wait_polls() {
+    e2e_toggle_port
+    waitfor 300 e2e_polls_at_least "$1" || fail "no monitor polls reached the simulator"
 }
 
 # Configuration > Quit, then Enter on "Quit?" (Yes is the default button);

@@ -22,18 +22,14 @@ keep_lines=40
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-printf 'O\tmeter 1\r\n' >"$home/CFG/SetEnv.INI"
-for a in $(seq 2 99); do printf 'X\t\r\n'; done >>"$home/CFG/SetEnv.INI"
+e2e_usable_meters 1
 
 # A meter with one decimal, set values, user outputs, RUN key locked.
 e2e_start_sim --meters 1 --reg 1:614=1 --reg 1:611=1 --reg 1:301=1500 --reg 1:302=-250 \
     --reg 1:421=25 --reg 1:422=17 --reg 1:412=1 --reg 1:600=4 --reg 1:610=21 --reg 1:522=1 \
     --reg 1:501=13700 --reg 1:502=-1999 --reg 1:107=1
 e2e_start_zq
-e2e_toggle_port
-polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
-somepolls() { [ "$(polls)" -ge 2 ]; }
-waitfor 300 somepolls || fail "no monitor polls reached the simulator"
+e2e_open_port_wait_polls 2
 
 # Online > Parameter Setup: the map opens and reads the seven groups.
 xdotool key --clearmodifiers alt+o
