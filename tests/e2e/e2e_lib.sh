@@ -128,6 +128,21 @@ e2e_open_port_wait_polls() {
     waitfor 300 e2e_polls_at_least "$1" || fail "no monitor polls reached the simulator"
 }
 
+# Online > Parameter Setup, by the keyboard; waits for the map ($pwid).
+e2e_open_parameter_map() {
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key p
+    waitfor 100 e2e_findmap || fail "the parameter window did not appear"
+}
+e2e_findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
+# Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
+e2e_wait_group_read() {
+    waitfor 100 e2e_group7_read || fail "the map did not read the seven groups"
+    sleep 1
+}
+e2e_group7_read() { [ "$(grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true)" -ge 1 ]; }
+
 # Configuration > Quit, then Enter on "Quit?" (Yes is the default button);
 # the program must end with status 0.
 e2e_quit() {

@@ -32,20 +32,13 @@ e2e_start_zq
 e2e_open_port_wait_polls 2
 
 # Online > Parameter Setup: the map opens and reads the seven groups.
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key p
-findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
-waitfor 100 findmap || fail "the parameter window did not appear"
+e2e_open_parameter_map
 # The title as the window system has it must be the caption exactly.
 title_ok() { [ "$1" = "$2" ]; }
 title=$(xdotool getwindowname "$pwid")
 echo "e2e: parameter window titled '$title'"
 title_ok "$title" "Parameter Setup" || fail "parameter window title '$title'"
-group7() { grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true; }
-read1() { [ "$(group7)" -ge 1 ]; }
-waitfor 100 read1 || fail "the map did not read the seven groups"
-sleep 1
+e2e_wait_group_read
 
 eval "$(xdotool getwindowgeometry --shell "$pwid")"
 mapx=$X
@@ -132,7 +125,7 @@ echo "e2e: screenshot $shot; UPDN shows ON after the write and the read-back"
 # Cancel closes the map; then quit.
 xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
 xdotool key --clearmodifiers alt+c
-mapgone() { ! findmap; }
+mapgone() { ! e2e_findmap; }
 waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit

@@ -31,15 +31,8 @@ e2e_start_sim --meters 1 --reg 1:614=1 --reg 1:600=5 --reg 1:104=1 --reg 1:320=1
 e2e_start_zq
 e2e_open_port_wait_polls 2
 
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key p
-findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
-waitfor 100 findmap || fail "the parameter window did not appear"
-group7() { grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true; }
-read1() { [ "$(group7)" -ge 1 ]; }
-waitfor 100 read1 || fail "the map did not read the seven groups"
-sleep 1
+e2e_open_parameter_map
+e2e_wait_group_read
 
 eval "$(xdotool getwindowgeometry --shell "$pwid")"
 mapx=$X
@@ -128,7 +121,7 @@ shoot 14 11 '^INP$' picker-inp.png 'INP'
 
 xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
 xdotool key --clearmodifiers alt+c
-mapgone() { ! findmap; }
+mapgone() { ! e2e_findmap; }
 waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit
