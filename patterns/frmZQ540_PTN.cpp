@@ -23,6 +23,7 @@
 #include "GridView.h"
 #include "LinkEngine.h"
 #include "Numbers.h"
+#include "PatternChart.h"
 #include "PatternEditorLogic.h"
 #include "PatternFiles.h"
 #include "mdlZQ540.h"
@@ -34,6 +35,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
+constexpr int kPatternChartPoints = 99;  // hidden points of the empty graph, X axis 0..99
 constexpr int kMonitorColDP = 4;       // register 614 DP-P
 constexpr int kMonitorColTMU = 21;     // register 107
 constexpr int kMonitorColENDTMU = 27;  // register 219
@@ -604,26 +606,7 @@ void frmZQ540_PTN::mEditDel_Click() {
 
 void frmZQ540_PTN::InitPatternChart() {
     setBusy(true);
-    Chart& c = *Chart1;
-    c.setBackColor(bgrFromColor(palette().color(QPalette::Button)));
-    c.setInnerColor(0x00FFFFFF);
-    c.setSeriesColor(0, 0x00C00000);  // dark blue
-    c.setLineWidth(2);
-    c.setAxisDecimals(ChartAxis::X, 0);
-    c.setAxisMin(ChartAxis::X, 0);
-    c.setAxisMax(ChartAxis::X, 99);
-    c.setAxisMin(ChartAxis::Y, 0);
-    c.setAxisMax(ChartAxis::Y, 100);
-    c.openData(ChartData::XValues, 1, 99);
-    c.openData(ChartData::Values, 1, 99);
-    for (int i = 0; i < 99; ++i) {
-        c.setValue(0, i, kHiddenPoint);
-        c.setXValue(0, i, 0);
-    }
-    c.closeData(ChartData::Values);
-    c.closeData(ChartData::XValues);
-    c.setAxisTitle(ChartAxis::Y, "Temp");
-    c.setAxisTitle(ChartAxis::X, "Time");
+    PreparePatternChart(*Chart1, kPatternChartPoints, kPatternChartPoints);
     setBusy(false);
 }
 

@@ -15,6 +15,7 @@
 #include "GridView.h"
 #include "Numbers.h"
 #include "PanelLogic.h"
+#include "PatternChart.h"
 #include "PatternEditorLogic.h"
 #include "PatternEditorAccess.h"
 #include "frmZQ540_PTN_MLogic.h"
@@ -171,22 +172,7 @@ void frmZQ540_PTN_M::btnExit_Click() { accept(); }
 
 void frmZQ540_PTN_M::InitPreviewChart() {
     BusyCursor busy;
-    Chart1->setBackColor(0x00F0F0F0);
-    Chart1->setInnerColor(kWhite);
-    Chart1->setAxisMin(ChartAxis::X, 0);
-    Chart1->setAxisMax(ChartAxis::X, kPreviewPoints);
-    Chart1->setAxisMin(ChartAxis::Y, 0);
-    Chart1->setAxisMax(ChartAxis::Y, 100);
-    Chart1->openData(ChartData::XValues, 1, kPreviewPoints);
-    Chart1->openData(ChartData::Values, 1, kPreviewPoints);
-    for (int i = 0; i < kPreviewPoints; ++i) {
-        Chart1->setValue(0, i, kHiddenPoint);
-        Chart1->setXValue(0, i, 0);
-    }
-    Chart1->closeData(ChartData::Values);
-    Chart1->closeData(ChartData::XValues);
-    Chart1->setAxisTitle(ChartAxis::Y, "Temp");
-    Chart1->setAxisTitle(ChartAxis::X, "Time");
+    PreparePatternChart(*Chart1, kPreviewPoints, kPreviewPoints);
 }
 
 void frmZQ540_PTN_M::DrawPatternPreview() {

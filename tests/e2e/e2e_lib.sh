@@ -62,16 +62,19 @@ waitfor() {
     return 1
 }
 
-# CFG/SetEnv.INI with meters 1, 2 and 3 usable.
-e2e_usable_meters_123() {
-    local a
+# CFG/SetEnv.INI with the meters given (addresses 1..99) usable, the others not.
+e2e_usable_meters() {
+    local a m usable
     for a in $(seq 1 99); do
-        case $a in
-            1 | 2 | 3) printf 'O\tmeter %d\r\n' "$a" ;;
-            *) printf 'X\t\r\n' ;;
-        esac
+        usable=
+        for m in "$@"; do
+            if [ "$a" = "$m" ]; then usable=1; fi
+        done
+        if [ -n "$usable" ]; then printf 'O\tmeter %d\r\n' "$a"; else printf 'X\t\r\n'; fi
     done >"$home/CFG/SetEnv.INI"
 }
+# CFG/SetEnv.INI with meters 1, 2 and 3 usable.
+e2e_usable_meters_123() { e2e_usable_meters 1 2 3; }
 
 # Starts the simulator with the given arguments (after --home and --log).
 e2e_start_sim() {
@@ -115,6 +118,30 @@ e2e_toggle_port() {
     sleep 0.5
     xdotool key p
 }
+
+# Monitor polls the simulator has logged so far.
+e2e_polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
+e2e_polls_at_least() { [ "$(e2e_polls)" -ge "$1" ]; }
+# Configuration > Port Open, then waits up to 30 s for $1 monitor polls.
+e2e_open_port_wait_polls() {
+    e2e_toggle_port
+    waitfor 300 e2e_polls_at_least "$1" || fail "no monitor polls reached the simulator"
+}
+
+# Online > Parameter Setup, by the keyboard; waits for the map ($pwid).
+e2e_open_parameter_map() {
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key p
+    waitfor 100 e2e_findmap || fail "the parameter window did not appear"
+}
+e2e_findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
+# Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
+e2e_wait_group_read() {
+    waitfor 100 e2e_group7_read || fail "the map did not read the seven groups"
+    sleep 1
+}
+e2e_group7_read() { [ "$(grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true)" -ge 1 ]; }
 
 # Configuration > Quit, then Enter on "Quit?" (Yes is the default button);
 # the program must end with status 0.

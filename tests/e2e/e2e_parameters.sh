@@ -22,34 +22,23 @@ keep_lines=40
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-printf 'O\tmeter 1\r\n' >"$home/CFG/SetEnv.INI"
-for a in $(seq 2 99); do printf 'X\t\r\n'; done >>"$home/CFG/SetEnv.INI"
+e2e_usable_meters 1
 
 # A meter with one decimal, set values, user outputs, RUN key locked.
 e2e_start_sim --meters 1 --reg 1:614=1 --reg 1:611=1 --reg 1:301=1500 --reg 1:302=-250 \
     --reg 1:421=25 --reg 1:422=17 --reg 1:412=1 --reg 1:600=4 --reg 1:610=21 --reg 1:522=1 \
     --reg 1:501=13700 --reg 1:502=-1999 --reg 1:107=1
 e2e_start_zq
-e2e_toggle_port
-polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
-somepolls() { [ "$(polls)" -ge 2 ]; }
-waitfor 300 somepolls || fail "no monitor polls reached the simulator"
+e2e_open_port_wait_polls 2
 
 # Online > Parameter Setup: the map opens and reads the seven groups.
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key p
-findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
-waitfor 100 findmap || fail "the parameter window did not appear"
+e2e_open_parameter_map
 # The title as the window system has it must be the caption exactly.
 title_ok() { [ "$1" = "$2" ]; }
 title=$(xdotool getwindowname "$pwid")
 echo "e2e: parameter window titled '$title'"
 title_ok "$title" "Parameter Setup" || fail "parameter window title '$title'"
-group7() { grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true; }
-read1() { [ "$(group7)" -ge 1 ]; }
-waitfor 100 read1 || fail "the map did not read the seven groups"
-sleep 1
+e2e_wait_group_read
 
 eval "$(xdotool getwindowgeometry --shell "$pwid")"
 mapx=$X
@@ -136,7 +125,7 @@ echo "e2e: screenshot $shot; UPDN shows ON after the write and the read-back"
 # Cancel closes the map; then quit.
 xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
 xdotool key --clearmodifiers alt+c
-mapgone() { ! findmap; }
+mapgone() { ! e2e_findmap; }
 waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit

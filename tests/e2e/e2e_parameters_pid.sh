@@ -22,28 +22,17 @@ keep_lines=40
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-printf 'O\tmeter 1\r\n' >"$home/CFG/SetEnv.INI"
-for a in $(seq 2 99); do printf 'X\t\r\n'; done >>"$home/CFG/SetEnv.INI"
+e2e_usable_meters 1
 
 # One decimal, heat/cool output SCR/SSR and level PID on (every PID field
 # enabled), 2.P = 12.5, alarm 1 type 13, IS1 on.
 e2e_start_sim --meters 1 --reg 1:614=1 --reg 1:600=5 --reg 1:104=1 --reg 1:320=125 \
     --reg 1:400=13 --reg 1:404=15 --reg 1:201=1 --reg 1:202=1234
 e2e_start_zq
-e2e_toggle_port
-polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
-somepolls() { [ "$(polls)" -ge 2 ]; }
-waitfor 300 somepolls || fail "no monitor polls reached the simulator"
+e2e_open_port_wait_polls 2
 
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key p
-findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
-waitfor 100 findmap || fail "the parameter window did not appear"
-group7() { grep -c 'DRR,21,0600,' "$work/sim.log" 2>/dev/null || true; }
-read1() { [ "$(group7)" -ge 1 ]; }
-waitfor 100 read1 || fail "the map did not read the seven groups"
-sleep 1
+e2e_open_parameter_map
+e2e_wait_group_read
 
 eval "$(xdotool getwindowgeometry --shell "$pwid")"
 mapx=$X
@@ -132,7 +121,7 @@ shoot 14 11 '^INP$' picker-inp.png 'INP'
 
 xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
 xdotool key --clearmodifiers alt+c
-mapgone() { ! findmap; }
+mapgone() { ! e2e_findmap; }
 waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit

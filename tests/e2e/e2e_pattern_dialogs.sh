@@ -22,16 +22,11 @@ keep_lines=30
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-for a in $(seq 1 99); do
-    if [ "$a" = 1 ]; then printf 'O\tmeter 1\r\n'; else printf 'X\t\r\n'; fi
-done >"$home/CFG/SetEnv.INI"
+e2e_usable_meters 1
 
 e2e_start_sim --meters 1
 e2e_start_zq
-e2e_toggle_port
-polls() { grep -c 'DRR,28,0610,' "$work/sim.log" 2>/dev/null || true; }
-enoughpolls() { [ "$(polls)" -ge 3 ]; }
-waitfor 300 enoughpolls || fail "no monitor polls reached the simulator"
+e2e_open_port_wait_polls 3
 
 # The exact title of a visible window, or nothing.
 visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }

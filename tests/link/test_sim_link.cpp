@@ -9,7 +9,7 @@
 #include "EngineFixture.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
-#include "SimCommPort.h"
+#include "SimLinkFixture.h"
 #include "VirtualClock.h"
 #include "mdlZQ540.h"
 
@@ -19,13 +19,8 @@ using zqtest::PtnHook;
 
 namespace {
 
-class SimLink : public ::testing::Test {
+class SimLink : public zqtest::SimLinkFixture {
 protected:
-    VirtualClock clock;
-    MeterSim sim;
-    SimCommPort port{clock, sim};
-    mdlZQ540 m;
-    LinkEngine eng{m, port, clock};
     PtnHook ptn;
     MainHook main;
 
@@ -42,13 +37,7 @@ protected:
     }
 
     // Opens the port with the toggle and runs the scan until the poll runs.
-    void openAndScan(std::int64_t limitMs = 600000) {
-        eng.PortToggle();
-        ASSERT_TRUE(port.isOpen());
-        for (std::int64_t t = 0; t < limitMs && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 50)
-            clock.advance(50);
-        ASSERT_TRUE(eng.online());
-    }
+    void openAndScan(std::int64_t limitMs = 600000) { openPortAndScan(limitMs, 50); }
 
     // Runs until the engine is back at the poll after `code` was taken;
     // returns the frames sent for the sequence (the poll left out).

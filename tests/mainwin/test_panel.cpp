@@ -25,6 +25,7 @@
 #include "MeterSim.h"
 #include "ScriptedDialogs.h"
 #include "SimCommPort.h"
+#include "SimLinkFixture.h"
 #include "VirtualClock.h"
 #include "mdlZQ540.h"
 
@@ -326,13 +327,8 @@ TEST_F(PanelTest, TargetSvCommitScalesRefusesAndIgnores) {
 
 // ---- against the simulator ------------------------------------------------------------
 
-class PanelSimTest : public ::testing::Test {
+class PanelSimTest : public zqtest::SimLinkFixture {
 protected:
-    VirtualClock clock;
-    MeterSim sim;
-    SimCommPort port{clock, sim};
-    mdlZQ540 m;
-    LinkEngine eng{m, port, clock};
     ScriptedDialogs dialogs;
     std::unique_ptr<SingleMeterPanel> panel;
 
@@ -344,11 +340,7 @@ protected:
         m.BuildMeterList({5, 8});
         panel = std::make_unique<SingleMeterPanel>(m, clock, dialogs);
         panel->show();
-        eng.PortToggle();
-        ASSERT_TRUE(port.isOpen());
-        for (std::int64_t t = 0; t < 60000 && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 50)
-            clock.advance(50);
-        ASSERT_TRUE(eng.online());
+        ASSERT_NO_FATAL_FAILURE(openPortAndScan(60000, 50));
         ASSERT_EQ(m.gSelAddr, 5);
         panel->SetRefreshEnabled(true);
         clock.advance(1500);  // both meters polled, the panel refreshed

@@ -19,7 +19,7 @@
 #include "ParameterForms.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
-#include "SimCommPort.h"
+#include "SimLinkFixture.h"
 #include "VirtualClock.h"
 #include "frmZQ540_GInput.h"
 #include "frmZQ540_GPID.h"
@@ -32,13 +32,8 @@ namespace {
 
 [[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_groups2_pid_road");
 
-class PidRoad : public ::testing::Test {
+class PidRoad : public zqtest::SimLinkFixture {
 protected:
-    VirtualClock clock;
-    MeterSim sim;
-    SimCommPort port{clock, sim};
-    mdlZQ540 m;
-    LinkEngine eng{m, port, clock};
     ScriptedDialogs dialogs;
     std::unique_ptr<ParameterForms> forms;
 
@@ -49,10 +44,7 @@ protected:
         eng.setParameterWindowHook(forms.get());
         m.BuildMeterList({1});
         ASSERT_TRUE(sim.addMeter(1));
-        eng.PortToggle();
-        ASSERT_TRUE(port.isOpen());
-        for (int t = 0; t < 20000 && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 10) advance(10);
-        ASSERT_TRUE(eng.online());
+        ASSERT_NO_FATAL_FAILURE(openPortAndScan(20000, 10, [this](std::int64_t ms) { advance(ms); }));
     }
     void TearDown() override {
         eng.setParameterWindowHook(nullptr);

@@ -22,7 +22,7 @@
 #include "ParameterForms.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
-#include "SimCommPort.h"
+#include "SimLinkFixture.h"
 #include "VirtualClock.h"
 #include "frmZQ540_Parameter.h"
 #include "mdlZQ540.h"
@@ -33,13 +33,8 @@ namespace {
 
 [[maybe_unused]] const auto* const kEnv = zq::test::addQtAppEnvironment("test_param_window");
 
-class ParamWindow : public ::testing::Test {
+class ParamWindow : public zqtest::SimLinkFixture {
 protected:
-    VirtualClock clock;
-    MeterSim sim;
-    SimCommPort port{clock, sim};
-    mdlZQ540 m;
-    LinkEngine eng{m, port, clock};
     ScriptedDialogs dialogs;
     ParameterForms forms{m, clock, dialogs};
     // What the modal runner does with the next window it is given.
@@ -67,10 +62,7 @@ protected:
     void openAndScan() {
         m.BuildMeterList({1});
         ASSERT_TRUE(sim.addMeter(1));
-        eng.PortToggle();
-        ASSERT_TRUE(port.isOpen());
-        for (int t = 0; t < 20000 && !(eng.online() && m.gRunCode == ReqMonitorPoll); t += 10) advance(10);
-        ASSERT_TRUE(eng.online());
+        openPortAndScan(20000, 10, [this](std::int64_t ms) { advance(ms); });
     }
     // DRR frames sent since `from` that read a parameter group (group number 1..7, 0 other).
     std::vector<int> groupReads(std::size_t from = 0) const {

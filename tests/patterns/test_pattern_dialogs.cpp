@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 #include "Chart.h"
+#include "Dialogs.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "VirtualClock.h"
@@ -251,6 +253,29 @@ TEST_F(CopyDialogTest, PatternBoxesHoldTheirRange) {
     dlg.txtPTN_S_Commit();
     EXPECT_EQ(dlg.Chart1->pointCount(), 10);
     EXPECT_TRUE(zq::isHiddenValue(dlg.Chart1->value(0, 0)));
+}
+
+TEST_F(CopyDialogTest, EmptyPreviewIsPreparedLikeTheEditorsGraph) {
+    zq::frmZQ540_PTN_M dlg(m, dialogs, editor);
+    const zq::Chart& c = *dlg.Chart1;
+    // Same look as the editor's graph: button-face background, white inside, dark blue line of width 2.
+    EXPECT_EQ(c.backColor(), zq::bgrFromColor(c.palette().color(QPalette::Button)));
+    EXPECT_EQ(c.innerColor(), 0x00FFFFFFu);
+    EXPECT_EQ(c.seriesColor(0), 0x00C00000u);
+    EXPECT_EQ(c.lineWidth(), 2);
+    EXPECT_EQ(c.axisDecimals(zq::ChartAxis::X), 0);
+    // Only the point count and the X range are the preview's own.
+    EXPECT_EQ(c.axisMin(zq::ChartAxis::X), 0);
+    EXPECT_EQ(c.axisMax(zq::ChartAxis::X), 10);
+    EXPECT_EQ(c.axisMin(zq::ChartAxis::Y), 0);
+    EXPECT_EQ(c.axisMax(zq::ChartAxis::Y), 100);
+    ASSERT_EQ(c.pointCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(zq::isHiddenValue(c.value(0, i))) << i;
+        EXPECT_EQ(c.xValue(0, i), 0) << i;
+    }
+    EXPECT_EQ(c.axisTitle(zq::ChartAxis::X), "Time");
+    EXPECT_EQ(c.axisTitle(zq::ChartAxis::Y), "Temp");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "PatternForms.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
-#include "SimCommPort.h"
+#include "SimLinkFixture.h"
 #include "VirtualClock.h"
 #include "mdlZQ540.h"
 
@@ -35,13 +35,8 @@ std::string txt(const QLineEdit* b) { return b->text().toStdString(); }
 std::string txt(const QLabel* l) { return l->text().toStdString(); }
 std::string txt(const QComboBox* c) { return c->currentText().toStdString(); }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public zqtest::SimLinkFixture {
 protected:
-    VirtualClock clock;
-    MeterSim sim;
-    SimCommPort port{clock, sim};
-    mdlZQ540 m;
-    LinkEngine eng{m, port, clock};
     ScriptedDialogs dialogs;
     bool portOpen = true;
     PatternForms forms{m, clock, dialogs, [this] { return portOpen; }};
@@ -138,6 +133,10 @@ TEST_F(EditorTest, OpeningWritesTheDefaultsAndShowsThem) {
     EXPECT_EQ(e.Chart1->pointCount(), 99);
     EXPECT_EQ(e.Chart1->axisTitle(ChartAxis::X), "Time");
     EXPECT_EQ(e.Chart1->axisTitle(ChartAxis::Y), "Temp");
+    EXPECT_EQ(e.Chart1->axisMax(ChartAxis::X), 99);
+    EXPECT_EQ(e.Chart1->axisMax(ChartAxis::Y), 100);
+    EXPECT_EQ(e.Chart1->seriesColor(0), 0x00C00000u);
+    EXPECT_EQ(e.Chart1->lineWidth(), 2);
     for (auto* t : {&e.tmrRefresh(), &e.tmrRefresh2(), &e.tmrDispGraph()}) {
         EXPECT_FALSE(t->enabled());
         EXPECT_EQ(t->interval(), 50);
