@@ -33,10 +33,10 @@ void showInBox(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-GroupDialog::GroupDialog(ParameterForms& forms, const GroupSpec& spec, QWidget* parent)
-    : QDialog(parent), forms_(forms), spec_(spec) {
-    setObjectName(qs(spec.className));
-    setWindowTitle(qs(spec.caption));
+GroupDialog::GroupDialog(ParameterForms& forms, const GroupDesc& desc, QWidget* parent)
+    : QDialog(parent), forms_(forms), desc_(desc) {
+    setObjectName(qs(desc.className));
+    setWindowTitle(qs(desc.caption));
     main_ = new QVBoxLayout(this);
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(10);
@@ -54,7 +54,7 @@ GroupDialog::~GroupDialog() = default;
 
 void GroupDialog::buildFields() {
     int row = 0;
-    for (const FieldSpec& f : spec_.fields) {
+    for (const FieldDesc& f : desc_.fields) {
         QWidget* w = nullptr;
         switch (f.kind) {
         case FieldKind::DropDown: {
@@ -108,7 +108,7 @@ void GroupDialog::Form_Load() {
     AfterLoad();
 }
 
-void GroupDialog::loadField(const FieldSpec& f) {
+void GroupDialog::loadField(const FieldDesc& f) {
     frmZQ540_Parameter& map = forms_.Parameter();
     const int reg = f.loadRegister();
     if (f.fixedText.empty() && reg >= 0) {
@@ -122,7 +122,7 @@ void GroupDialog::loadField(const FieldSpec& f) {
 void GroupDialog::LoadFromMap() {
     frmZQ540_Parameter& map = forms_.Parameter();
     loadedDP_ = map.DecodedDP();
-    for (const FieldSpec& f : spec_.fields) loadField(f);
+    for (const FieldDesc& f : desc_.fields) loadField(f);
 }
 
 QWidget* GroupDialog::control(const std::string& name) const {
@@ -153,7 +153,7 @@ void GroupDialog::setFieldText(const std::string& name, const QString& text) {
 
 FieldValues GroupDialog::CollectValues() const {
     FieldValues out;
-    for (const FieldSpec& f : spec_.fields) {
+    for (const FieldDesc& f : desc_.fields) {
         FieldValue v;
         auto it = loaded_.find(f.control);
         if (it != loaded_.end()) v = it->second;
@@ -164,7 +164,7 @@ FieldValues GroupDialog::CollectValues() const {
 }
 
 std::variant<WriteLists, EncodeError> GroupDialog::PendingWrite() const {
-    return BuildWriteLists(spec_, CollectValues(), loadedDP_);
+    return BuildWriteLists(desc_, CollectValues(), loadedDP_);
 }
 
 void GroupDialog::btnOK_Click() {

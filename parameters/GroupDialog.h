@@ -1,7 +1,7 @@
-// The frame every parameter group dialog stands on. A dialog is a GroupSpec
+// The frame every parameter group dialog stands on. A dialog is a GroupDesc
 // (fields, items, encodings, write order, request code) plus, where it needs
 // them, a few hooks of its own (enable rules, extra steps). The frame builds
-// the fields from the spec, fills the drop-down items, loads the fields from
+// the fields from the description, fills the drop-down items, loads the fields from
 // the parameter map's display texts, and at OK builds the write lists (a value
 // outside -32768..32767 is refused, naming the field, and nothing is queued),
 // reports the start on the parameter window, queues the request and closes.
@@ -33,10 +33,10 @@ class ParameterForms;
 class GroupDialog : public QDialog {
     Q_OBJECT
 public:
-    GroupDialog(ParameterForms& forms, const GroupSpec& spec, QWidget* parent = nullptr);
+    GroupDialog(ParameterForms& forms, const GroupDesc& desc, QWidget* parent = nullptr);
     ~GroupDialog() override;
 
-    const GroupSpec& spec() const { return spec_; }
+    const GroupDesc& desc() const { return desc_; }
     ParameterForms& forms() { return forms_; }
 
     // Form_Load: fill the drop-down items (done when the fields are built),
@@ -76,13 +76,13 @@ protected:
     QGridLayout* fieldGrid() const { return grid_; }
     QVBoxLayout* mainLayout() const { return main_; }
     // Loads one field from the map (and its unit label).
-    void loadField(const FieldSpec& f);
+    void loadField(const FieldDesc& f);
 
 private:
     void buildFields();
 
     ParameterForms& forms_;
-    const GroupSpec& spec_;
+    const GroupDesc& desc_;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, FieldValue> loaded_;
     int loadedDP_ = 0;

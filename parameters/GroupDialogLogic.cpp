@@ -11,7 +11,7 @@ namespace {
 constexpr std::int64_t kRawMin = -32768;
 constexpr std::int64_t kRawMax = 32767;
 
-int itemCode(const FieldSpec& f, const std::string& text) {
+int itemCode(const FieldDesc& f, const std::string& text) {
     for (std::size_t i = 0; i < f.items.size(); ++i)
         if (f.items[i] == text) return static_cast<int>(i);
     return -1;
@@ -19,13 +19,13 @@ int itemCode(const FieldSpec& f, const std::string& text) {
 
 }  // namespace
 
-const FieldSpec* GroupSpec::field(int reg) const {
+const FieldDesc* GroupDesc::field(int reg) const {
     for (const auto& f : fields)
         if (f.reg == reg && f.encoding != Encoding::None) return &f;
     return nullptr;
 }
 
-const FieldSpec* GroupSpec::fieldByControl(const std::string& control) const {
+const FieldDesc* GroupDesc::fieldByControl(const std::string& control) const {
     for (const auto& f : fields)
         if (f.control == control) return &f;
     return nullptr;
@@ -41,19 +41,19 @@ std::optional<std::int64_t> ScaleText(const std::string& text, int power, Roundi
     return roundHalfEven(p);
 }
 
-std::string OutOfRangeMessage(const FieldSpec& f) {
+std::string OutOfRangeMessage(const FieldDesc& f) {
     std::string name = f.caption;
     if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
     return name + ": value out of range.";
 }
 
-std::string NotAnItemMessage(const FieldSpec& f) {
+std::string NotAnItemMessage(const FieldDesc& f) {
     std::string name = f.caption;
     if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
     return name + ": choose an item of the list.";
 }
 
-std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const FieldValue& v, int dp,
+std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,
                                                    Rounding rounding) {
     std::optional<std::int64_t> raw;
     switch (f.encoding) {
@@ -88,11 +88,11 @@ std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const Fi
     return static_cast<std::int32_t>(*raw);
 }
 
-std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, const FieldValues& values,
+std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupDesc& desc, const FieldValues& values,
                                                      int dp) {
     WriteLists out;
-    out.request = spec.request;
-    auto valueOf = [&](const FieldSpec& f) -> FieldValue {
+    out.request = desc.request;
+    auto valueOf = [&](const FieldDesc& f) -> FieldValue {
         for (const auto& [control, v] : values)
             if (control == f.control) return v;
         return {};
@@ -100,17 +100,17 @@ std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, con
     auto fill = [&](const std::vector<int>& order, std::vector<std::int32_t>& regs,
                     std::vector<std::int32_t>& vals) -> std::optional<EncodeError> {
         for (int reg : order) {
-            const FieldSpec* f = spec.field(reg);
-            if (!f) continue;  // a spec error; the spec tests catch it
-            auto r = EncodeField(*f, valueOf(*f), dp, spec.rounding);
+            const FieldDesc* f = desc.field(reg);
+            if (!f) continue;  // a description error; the description tests catch it
+            auto r = EncodeField(*f, valueOf(*f), dp, desc.rounding);
             if (auto* e = std::get_if<EncodeError>(&r)) return *e;
             regs.push_back(reg);
             vals.push_back(std::get<std::int32_t>(r));
         }
         return std::nullopt;
     };
-    if (auto e = fill(spec.writeOrder2, out.regs2, out.values2)) return *e;
-    if (auto e = fill(spec.writeOrder, out.regs, out.values)) return *e;
+    if (auto e = fill(desc.writeOrder2, out.regs2, out.values2)) return *e;
+    if (auto e = fill(desc.writeOrder, out.regs, out.values)) return *e;
     return out;
 }
 

@@ -42,7 +42,7 @@ struct CodeMissValue {
     bool refuse = false;
 };
 
-struct FieldSpec {
+struct FieldDesc {
     int reg = -1;                 // register written (and, by default, loaded)
     std::string control;          // "cmbLEVEL", "txtSV(0)", "lblUnitSV(0)"
     std::string caption;          // "Level PID"
@@ -65,11 +65,11 @@ struct FieldSpec {
     int loadRegister() const { return loadReg >= 0 ? loadReg : reg; }
 };
 
-struct GroupSpec {
+struct GroupDesc {
     GroupWindow window = GroupWindow::GControl;
     std::string className;  // "frmZQ540_GControl"
     std::string caption;    // "Control Group"
-    std::vector<FieldSpec> fields;  // in the order they stand on the dialog
+    std::vector<FieldDesc> fields;  // in the order they stand on the dialog
     // Registers of write list 1 in write order (each names a field's reg).
     std::vector<int> writeOrder;
     // Registers of write list 2 (PID dialog); written first.
@@ -77,8 +77,8 @@ struct GroupSpec {
     int request = 101;  // ReqWriteParams; 102 (ReqWritePID) with list 2
     Rounding rounding = Rounding::Direct;
 
-    const FieldSpec* field(int reg) const;
-    const FieldSpec* fieldByControl(const std::string& control) const;
+    const FieldDesc* field(int reg) const;
+    const FieldDesc* fieldByControl(const std::string& control) const;
 };
 
 // One field as the dialog holds it at OK.
@@ -94,7 +94,7 @@ struct EncodeError {
 };
 
 // Raw value of one field, or an error when it falls outside -32768..32767.
-std::variant<std::int32_t, EncodeError> EncodeField(const FieldSpec& f, const FieldValue& v, int dp,
+std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,
                                                    Rounding rounding);
 
 // The number of a text x 10^power, made whole as `rounding` says; nothing
@@ -108,15 +108,15 @@ struct WriteLists {
 };
 
 // Builds the write lists from the field values (keyed by control name) in
-// the spec's write orders. The first field out of range is the error; then
+// the description's write orders. The first field out of range is the error; then
 // nothing is to be written.
 using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
-std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupSpec& spec, const FieldValues& values,
+std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupDesc& desc, const FieldValues& values,
                                                      int dp);
 
 // Text of the out-of-range refusal for a field.
-std::string OutOfRangeMessage(const FieldSpec& f);
+std::string OutOfRangeMessage(const FieldDesc& f);
 // Text of the refusal of a coded box whose text is no item (miss.refuse).
-std::string NotAnItemMessage(const FieldSpec& f);
+std::string NotAnItemMessage(const FieldDesc& f);
 
 }  // namespace zq

@@ -4,14 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "GroupSpecs.h"
+#include "GroupTables.h"
 #include "Numbers.h"
 #include "mdlZQ540.h"
 
 namespace zq {
 
 frmZQ540_GControl::frmZQ540_GControl(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GControlSpec(), parent),
+    : GroupDialog(forms, GControlDesc(), parent),
       cmbLEVEL(combo("cmbLEVEL")),
       cmbFUZZY(combo("cmbFUZZY")),
       cmbTMU(combo("cmbTMU")),
@@ -30,10 +30,10 @@ void frmZQ540_GControl::BeforeLoad() {
 }
 
 frmZQ540_GAT::frmZQ540_GAT(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GATSpec(), parent), cmbATMD(combo("cmbATMD")) {}
+    : GroupDialog(forms, GATDesc(), parent), cmbATMD(combo("cmbATMD")) {}
 
 frmZQ540_GSV::frmZQ540_GSV(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GSVSpec(), parent), cmbSVNO(combo("cmbSVNO")) {
+    : GroupDialog(forms, GSVDesc(), parent), cmbSVNO(combo("cmbSVNO")) {
     for (int i = 0; i < 4; ++i) {
         txtSV[static_cast<std::size_t>(i)] = textBox(ArrayControl("txtSV", i));
         lblUnitSV[static_cast<std::size_t>(i)] = label(ArrayControl("lblUnitSV", i));
@@ -41,18 +41,18 @@ frmZQ540_GSV::frmZQ540_GSV(ParameterForms& forms, QWidget* parent)
 }
 
 frmZQ540_GTrans::frmZQ540_GTrans(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GTransSpec(), parent),
+    : GroupDialog(forms, GTransDesc(), parent),
       cmbTRANS(combo("cmbTRANS")),
       txtTRANSH(textBox("txtTRANSH")),
       txtTRANSL(textBox("txtTRANSL")),
       lblUnitTRANSH(label("lblUnitTRANSH")),
       lblUnitTRANSL(label("lblUnitTRANSL")) {}
 
-frmZQ540_GLock::frmZQ540_GLock(ParameterForms& forms, QWidget* parent) : GroupDialog(forms, GLockSpec(), parent) {
+frmZQ540_GLock::frmZQ540_GLock(ParameterForms& forms, QWidget* parent) : GroupDialog(forms, GLockDesc(), parent) {
     for (int i = 0; i < 7; ++i) cmbLock[static_cast<std::size_t>(i)] = combo(ArrayControl("cmbLock", i));
 }
 
-frmZQ540_GUO::frmZQ540_GUO(ParameterForms& forms, QWidget* parent) : GroupDialog(forms, GUOSpec(), parent) {
+frmZQ540_GUO::frmZQ540_GUO(ParameterForms& forms, QWidget* parent) : GroupDialog(forms, GUODesc(), parent) {
     for (int i = 0; i < 10; ++i) cmbUO[static_cast<std::size_t>(i)] = combo(ArrayControl("cmbUO", i));
 }
 

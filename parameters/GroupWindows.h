@@ -1,5 +1,5 @@
 // The group dialogs built on the frame: control, auto-tuning, set value,
-// transfer, lock and user output. Each is its spec (GroupSpecs.h) on the
+// transfer, lock and user output. Each is its description (GroupTables.h) on the
 // GroupDialog frame; the control dialog adds its DI enable rule.
 #pragma once
 

@@ -1,5 +1,5 @@
 # The alarm, input, inner signal, output and PID groups and the two pickers.
-# Their tables, rules and specs join zq_paramlogic (no widgets); the windows
+# Their tables, rules and descs join zq_paramlogic (no widgets); the windows
 # join zq_parameters.
 set(_g2 ${CMAKE_CURRENT_LIST_DIR})
 target_sources(zq_paramlogic PRIVATE
@@ -9,7 +9,7 @@ target_sources(zq_paramlogic PRIVATE
   ${_g2}/frmZQ540_GISLogic.h
   ${_g2}/frmZQ540_GOutputLogic.h ${_g2}/frmZQ540_GOutputLogic.cpp
   ${_g2}/frmZQ540_GPIDLogic.h ${_g2}/frmZQ540_GPIDLogic.cpp
-  ${_g2}/GroupSpecs2.h ${_g2}/GroupSpecs2.cpp)
+  ${_g2}/GroupTables2.h ${_g2}/GroupTables2.cpp)
 target_sources(zq_parameters PRIVATE
   ${_g2}/GroupWindows2.h ${_g2}/GroupWindows2.cpp
   ${_g2}/PickerParts.h ${_g2}/PickerParts.cpp

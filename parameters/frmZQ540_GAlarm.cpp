@@ -8,14 +8,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "GroupSpecs.h"
-#include "GroupSpecs2.h"
+#include "GroupTables.h"
+#include "GroupTables2.h"
 #include "ParameterForms.h"
 
 namespace zq {
 
 frmZQ540_GAlarm::frmZQ540_GAlarm(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GAlarmSpec(), parent), cmbISMD(combo("cmbISMD")) {
+    : GroupDialog(forms, GAlarmDesc(), parent), cmbISMD(combo("cmbISMD")) {
     QGridLayout* grid = fieldGrid();
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);

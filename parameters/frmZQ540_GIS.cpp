@@ -3,14 +3,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "GroupSpecs.h"
-#include "GroupSpecs2.h"
+#include "GroupTables.h"
+#include "GroupTables2.h"
 #include "frmZQ540_GISLogic.h"
 
 namespace zq {
 
 frmZQ540_GIS::frmZQ540_GIS(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GISSpec(), parent), cmbISMD(combo("cmbISMD")) {
+    : GroupDialog(forms, GISDesc(), parent), cmbISMD(combo("cmbISMD")) {
     for (int i = 0; i < 5; ++i) {
         const auto k = static_cast<std::size_t>(i);
         cmbIS[k] = combo(ArrayControl("cmbIS", i));

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "GroupSpecs2.h"
+#include "GroupTables2.h"
 #include "ParamRegisters.h"
 #include "ParameterForms.h"
 #include "frmZQ540_GInputLogic.h"
@@ -20,7 +20,7 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 }  // namespace
 
 frmZQ540_GInput::frmZQ540_GInput(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GInputSpec(), parent),
+    : GroupDialog(forms, GInputDesc(), parent),
       lblINP(label("lblINP")),
       btnINP(new QPushButton(QStringLiteral("..."), this)),
       cmbUNIT(combo("cmbUNIT")),

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "GroupSpecs2.h"
+#include "GroupTables2.h"
 #include "ParameterForms.h"
 #include "frmZQ540_GOutputLogic.h"
 #include "mdlZQ540.h"
@@ -11,7 +11,7 @@
 namespace zq {
 
 frmZQ540_GOutput::frmZQ540_GOutput(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GOutputSpec(), parent),
+    : GroupDialog(forms, GOutputDesc(), parent),
       cmbOUT(combo("cmbOUT")),
       cmbOACT(combo("cmbOACT")),
       txtHCT(textBox("txtHCT")),

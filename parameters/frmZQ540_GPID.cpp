@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "GroupSpecs.h"
-#include "GroupSpecs2.h"
+#include "GroupTables.h"
+#include "GroupTables2.h"
 #include "ParameterForms.h"
 #include "frmZQ540_Parameter.h"
 
@@ -27,7 +27,7 @@ QWidget* widgetAt(QGridLayout* g, int row, int col) {
 }  // namespace
 
 frmZQ540_GPID::frmZQ540_GPID(ParameterForms& forms, QWidget* parent)
-    : GroupDialog(forms, GPIDSpec(), parent),
+    : GroupDialog(forms, GPIDDesc(), parent),
       txtARW(textBox("txtARW")),
       lblUnitARW(label("lblUnitARW")),
       chbPID4(new QCheckBox(QStringLiteral("4.LVLD"), this)) {

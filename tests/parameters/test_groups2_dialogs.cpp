@@ -12,8 +12,8 @@
 
 #include "Fillmeter.h"
 #include "Groups2Fixture.h"
-#include "GroupSpecs.h"
-#include "GroupSpecs2.h"
+#include "GroupTables.h"
+#include "GroupTables2.h"
 #include "GroupWindows2.h"
 #include "QtTestApp.h"
 #include "frmZQ540_AlarmCode.h"
@@ -269,7 +269,7 @@ TEST_F(Groups2, InnerSignalsBeforeAnyReadWriteZerosButATypedEmptyBoxIsRefused) {
     }
     forgetWrite();
     is->cmbISMD->setCurrentIndex(0);
-    auto w = BuildWriteLists(GISSpec(), is->CollectValues(), 0);
+    auto w = BuildWriteLists(GISDesc(), is->CollectValues(), 0);
     ASSERT_TRUE(std::holds_alternative<EncodeError>(w));  // typed empty texts are no items
     auto fresh = open<frmZQ540_GIS>();
     fresh->btnOK->click();

@@ -10,7 +10,7 @@
 
 #include "CellTable.h"
 #include "GermanLocale.h"
-#include "GroupSpecs.h"
+#include "GroupTables.h"
 #include "ParamRegisters.h"
 
 using namespace zq;
@@ -232,9 +232,9 @@ TEST(ClickDispatch, Table) {
 // ---- write lists ----------------------------------------------------------------------
 
 // Field values as LoadFromMap leaves them, from a raw table decoded into a display.
-FieldValues loaded(const GroupSpec& spec, const CellTable& raw, const CellTable& display) {
+FieldValues loaded(const GroupDesc& desc, const CellTable& raw, const CellTable& display) {
     FieldValues v;
-    for (const auto& f : spec.fields) {
+    for (const auto& f : desc.fields) {
         const int reg = f.loadRegister();
         const std::string text = display.text(MapValueCol(reg), MapRow(reg));
         v.emplace_back(f.control, FieldValue{text, text, raw.text(MapValueCol(reg), MapRow(reg))});
@@ -252,44 +252,44 @@ WriteLists lists(const std::variant<WriteLists, EncodeError>& r) {
     return std::holds_alternative<WriteLists>(r) ? std::get<WriteLists>(r) : WriteLists{};
 }
 
-int single(const GroupSpec& spec, FieldValues v, const std::string& control, const std::string& text, int dp) {
+int single(const GroupDesc& desc, FieldValues v, const std::string& control, const std::string& text, int dp) {
     setText(v, control, text);
-    const WriteLists l = lists(BuildWriteLists(spec, v, dp));
-    const FieldSpec* f = spec.fieldByControl(control);
+    const WriteLists l = lists(BuildWriteLists(desc, v, dp));
+    const FieldDesc* f = desc.fieldByControl(control);
     for (std::size_t i = 0; i < l.regs.size(); ++i)
         if (l.regs[i] == f->reg) return l.values[i];
     ADD_FAILURE() << control;
     return -99999;
 }
 
-TEST(WriteLists, SpecsWriteTheirRegistersInOrderWithRequest101) {
+TEST(WriteLists, DescriptionsWriteTheirRegistersInOrderWithRequest101) {
     struct S {
-        const GroupSpec* spec;
+        const GroupDesc* desc;
         std::vector<int> order;
     };
-    const S specs[] = {
-        {&GControlSpec(), {104, 105, 107, 219, 108, 109}},
-        {&GATSpec(), {305}},
-        {&GSVSpec(), {300, 301, 302, 303, 304}},
-        {&GTransSpec(), {500, 501, 502}},
-        {&GLockSpec(), {520, 521, 522, 523, 524, 525, 526}},
-        {&GUOSpec(), {420, 421, 422, 423, 424, 425, 426, 427, 428, 429}},
+    const S descs[] = {
+        {&GControlDesc(), {104, 105, 107, 219, 108, 109}},
+        {&GATDesc(), {305}},
+        {&GSVDesc(), {300, 301, 302, 303, 304}},
+        {&GTransDesc(), {500, 501, 502}},
+        {&GLockDesc(), {520, 521, 522, 523, 524, 525, 526}},
+        {&GUODesc(), {420, 421, 422, 423, 424, 425, 426, 427, 428, 429}},
     };
-    for (const auto& s : specs) {
-        EXPECT_EQ(s.spec->writeOrder, s.order) << s.spec->caption;
-        EXPECT_EQ(s.spec->request, 101);
-        for (int reg : s.order) EXPECT_NE(s.spec->field(reg), nullptr) << reg;
+    for (const auto& s : descs) {
+        EXPECT_EQ(s.desc->writeOrder, s.order) << s.desc->caption;
+        EXPECT_EQ(s.desc->request, 101);
+        for (int reg : s.order) EXPECT_NE(s.desc->field(reg), nullptr) << reg;
     }
-    EXPECT_EQ(GSVSpec().rounding, Rounding::ViaText);
-    EXPECT_EQ(GTransSpec().rounding, Rounding::ViaText);
+    EXPECT_EQ(GSVDesc().rounding, Rounding::ViaText);
+    EXPECT_EQ(GTransDesc().rounding, Rounding::ViaText);
 }
 
 TEST(WriteLists, RoundingDirectAndViaText) {
-    GroupSpec spec = GTransSpec();
+    GroupDesc desc = GTransDesc();
     FieldValues v{{"cmbTRANS", {"PV", "PV", "0"}}, {"txtTRANSH", {}}, {"txtTRANSL", {}}};
     auto at = [&](const std::string& text, int dp, Rounding r) {
-        spec.rounding = r;
-        return single(spec, v, "txtTRANSH", text, dp);
+        desc.rounding = r;
+        return single(desc, v, "txtTRANSH", text, dp);
     };
     EXPECT_EQ(at("12.35", 1, Rounding::Direct), 124);
     EXPECT_EQ(at("12.25", 1, Rounding::Direct), 122);
@@ -324,19 +324,19 @@ TEST(WriteLists, EveryRawValueComesBackFromItsDisplayText) {
 }
 
 TEST(WriteLists, OutOfRangeIsRefusedNamingTheField) {
-    const GroupSpec& spec = GSVSpec();
+    const GroupDesc& desc = GSVDesc();
     FieldValues v{{"cmbSVNO", {"1", "1", "1"}}};
     for (int i = 0; i < 4; ++i) v.emplace_back(ArrayControl("txtSV", i), FieldValue{"0", "0", "0"});
     for (const char* text : {"3276.8", "-3276.9", "1e30", "99999999999999999999"}) {
         FieldValues w = v;
         setText(w, "txtSV(2)", text);
-        auto r = BuildWriteLists(spec, w, 1);
+        auto r = BuildWriteLists(desc, w, 1);
         ASSERT_TRUE(std::holds_alternative<EncodeError>(r)) << text;
         EXPECT_EQ(std::get<EncodeError>(r).control, "txtSV(2)");
         EXPECT_EQ(std::get<EncodeError>(r).message, "Set Value 3 (SV3): value out of range.");
     }
     setText(v, "cmbSVNO", "40000");
-    auto r = BuildWriteLists(spec, v, 1);
+    auto r = BuildWriteLists(desc, v, 1);
     ASSERT_TRUE(std::holds_alternative<EncodeError>(r));
     EXPECT_EQ(std::get<EncodeError>(r).control, "cmbSVNO");
 }
@@ -344,27 +344,27 @@ TEST(WriteLists, OutOfRangeIsRefusedNamingTheField) {
 TEST(WriteLists, CodedBoxes) {
     // A box's text against its items; loaded with a text of the list.
     struct C {
-        const GroupSpec* spec;
+        const GroupDesc* desc;
         const char* control;
         const char* text;
         int want;
     };
     const C cases[] = {
-        {&GControlSpec(), "cmbTMU", "MM:SS", 1},   {&GControlSpec(), "cmbTMU", "HH:MM", 0},
-        {&GControlSpec(), "cmbTMU", "mm:ss", 0},   {&GControlSpec(), "cmbPWRMD", "COOL", 1},
-        {&GATSpec(), "cmbATMD", "LOW", 1},         {&GATSpec(), "cmbATMD", "", 0},
-        {&GATSpec(), "cmbATMD", "low", 0},         {&GSVSpec(), "cmbSVNO", "3", 3},
-        {&GSVSpec(), "cmbSVNO", "", 0},            {&GSVSpec(), "cmbSVNO", "x", 0},
-        {&GTransSpec(), "cmbTRANS", "pv", 0},      {&GTransSpec(), "cmbTRANS", "SPS", 3},
-        {&GLockSpec(), "cmbLock(3)", "ON", 1},     {&GLockSpec(), "cmbLock(3)", "on", 0},
-        {&GLockSpec(), "cmbLock(6)", "", 0},       {&GUOSpec(), "cmbUO(9)", "SOAK", 25},
-        {&GUOSpec(), "cmbUO(0)", "SGAL", 1},       {&GUOSpec(), "cmbUO(4)", "----", 0},
-        {&GUOSpec(), "cmbUO(4)", "soak", 0},
+        {&GControlDesc(), "cmbTMU", "MM:SS", 1},   {&GControlDesc(), "cmbTMU", "HH:MM", 0},
+        {&GControlDesc(), "cmbTMU", "mm:ss", 0},   {&GControlDesc(), "cmbPWRMD", "COOL", 1},
+        {&GATDesc(), "cmbATMD", "LOW", 1},         {&GATDesc(), "cmbATMD", "", 0},
+        {&GATDesc(), "cmbATMD", "low", 0},         {&GSVDesc(), "cmbSVNO", "3", 3},
+        {&GSVDesc(), "cmbSVNO", "", 0},            {&GSVDesc(), "cmbSVNO", "x", 0},
+        {&GTransDesc(), "cmbTRANS", "pv", 0},      {&GTransDesc(), "cmbTRANS", "SPS", 3},
+        {&GLockDesc(), "cmbLock(3)", "ON", 1},     {&GLockDesc(), "cmbLock(3)", "on", 0},
+        {&GLockDesc(), "cmbLock(6)", "", 0},       {&GUODesc(), "cmbUO(9)", "SOAK", 25},
+        {&GUODesc(), "cmbUO(0)", "SGAL", 1},       {&GUODesc(), "cmbUO(4)", "----", 0},
+        {&GUODesc(), "cmbUO(4)", "soak", 0},
     };
     for (const auto& c : cases) {
         FieldValues v;
-        for (const auto& f : c.spec->fields) v.emplace_back(f.control, FieldValue{"", "<loaded>", "7"});
-        EXPECT_EQ(single(*c.spec, v, c.control, c.text, 0), c.want) << c.control << " " << c.text;
+        for (const auto& f : c.desc->fields) v.emplace_back(f.control, FieldValue{"", "<loaded>", "7"});
+        EXPECT_EQ(single(*c.desc, v, c.control, c.text, 0), c.want) << c.control << " " << c.text;
     }
     EXPECT_EQ(frmZQ540_GUO_UOTextToCode("SOAK"), 25);
     EXPECT_EQ(frmZQ540_GUO_UOTextToCode("----"), 0);
@@ -377,12 +377,12 @@ TEST(WriteLists, UnknownCodeLeftAsLoadedWritesItsRawValueBack) {
     raw.setText(12, 1, "9");    // TRANS: shown empty
     DecodeMap(raw, display);
     ASSERT_EQ(display.text(10, 21), "30");
-    auto uo = loaded(GUOSpec(), raw, display);
-    EXPECT_EQ(lists(BuildWriteLists(GUOSpec(), uo, 0)).values[0], 30);
+    auto uo = loaded(GUODesc(), raw, display);
+    EXPECT_EQ(lists(BuildWriteLists(GUODesc(), uo, 0)).values[0], 30);
     setText(uo, "cmbUO(0)", "3O");  // changed to a text that is no item
-    EXPECT_EQ(lists(BuildWriteLists(GUOSpec(), uo, 0)).values[0], 0);
-    auto tr = loaded(GTransSpec(), raw, display);
-    EXPECT_EQ(lists(BuildWriteLists(GTransSpec(), tr, 0)).values[0], 9);
+    EXPECT_EQ(lists(BuildWriteLists(GUODesc(), uo, 0)).values[0], 0);
+    auto tr = loaded(GTransDesc(), raw, display);
+    EXPECT_EQ(lists(BuildWriteLists(GTransDesc(), tr, 0)).values[0], 9);
 }
 
 TEST(WriteLists, UnchangedFieldsWriteTheRawValuesBack) {
@@ -397,13 +397,13 @@ TEST(WriteLists, UnchangedFieldsWriteTheRawValuesBack) {
     for (const auto& [reg, text] : values) raw.setText(MapValueCol(reg), MapRow(reg), text);
     const int dp = DecodeMap(raw, display);
     ASSERT_EQ(dp, 1);
-    for (const GroupSpec* spec : {&GControlSpec(), &GATSpec(), &GSVSpec(), &GTransSpec(), &GLockSpec(), &GUOSpec()}) {
-        const WriteLists l = lists(BuildWriteLists(*spec, loaded(*spec, raw, display), dp));
+    for (const GroupDesc* desc : {&GControlDesc(), &GATDesc(), &GSVDesc(), &GTransDesc(), &GLockDesc(), &GUODesc()}) {
+        const WriteLists l = lists(BuildWriteLists(*desc, loaded(*desc, raw, display), dp));
         EXPECT_EQ(l.request, 101);
         EXPECT_TRUE(l.regs2.empty());
-        ASSERT_EQ(l.regs, spec->writeOrder) << spec->caption;
+        ASSERT_EQ(l.regs, desc->writeOrder) << desc->caption;
         for (std::size_t i = 0; i < l.regs.size(); ++i)
-            EXPECT_EQ(std::to_string(l.values[i]), values.at(l.regs[i])) << spec->caption << " reg " << l.regs[i];
+            EXPECT_EQ(std::to_string(l.values[i]), values.at(l.regs[i])) << desc->caption << " reg " << l.regs[i];
     }
 }
 

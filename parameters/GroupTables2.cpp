@@ -1,6 +1,6 @@
-#include "GroupSpecs2.h"
+#include "GroupTables2.h"
 
-#include "GroupSpecs.h"
+#include "GroupTables.h"
 #include "frmZQ540_GOutputLogic.h"
 #include "frmZQ540_GPIDLogic.h"
 
@@ -10,9 +10,9 @@ namespace {
 
 // A drop-down box with its own items; a text that equals no item is refused
 // at OK (unless it is the text it was loaded with).
-FieldSpec ListField(int reg, std::string control, std::string caption, std::string mnemonic,
+FieldDesc ListField(int reg, std::string control, std::string caption, std::string mnemonic,
                     std::vector<std::string> items, bool refuseMiss) {
-    FieldSpec f;
+    FieldDesc f;
     f.reg = reg;
     f.control = std::move(control);
     f.caption = std::move(caption);
@@ -24,7 +24,7 @@ FieldSpec ListField(int reg, std::string control, std::string caption, std::stri
     return f;
 }
 
-FieldSpec WithUnit(FieldSpec f, std::string unitControl, std::string unitText) {
+FieldDesc WithUnit(FieldDesc f, std::string unitControl, std::string unitText) {
     f.unitControl = std::move(unitControl);
     f.unitText = std::move(unitText);
     return f;
@@ -32,9 +32,9 @@ FieldSpec WithUnit(FieldSpec f, std::string unitControl, std::string unitText) {
 
 }  // namespace
 
-const GroupSpec& GAlarmSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GAlarmDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GAlarm;
         g.className = "frmZQ540_GAlarm";
         g.caption = "Alarm Group";
@@ -42,7 +42,7 @@ const GroupSpec& GAlarmSpec() {
         // Alarm mode: a text that is no item is written as 0.
         g.fields.push_back(ListField(412, "cmbISMD", "Alarm Mode", "ALMD", codes::ALMD().items(), false));
         for (int i = 0; i < 4; ++i) {
-            FieldSpec t;
+            FieldDesc t;
             t.reg = 400 + i;
             t.control = ArrayControl("lblATY", i);
             t.caption = "Alarm " + std::to_string(i + 1) + " Type";
@@ -67,14 +67,14 @@ const GroupSpec& GAlarmSpec() {
     return s;
 }
 
-const GroupSpec& GInputSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GInputDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GInput;
         g.className = "frmZQ540_GInput";
         g.caption = "Input Group";
         g.rounding = Rounding::Direct;
-        FieldSpec inp;
+        FieldDesc inp;
         inp.reg = 610;
         inp.control = "lblINP";
         inp.caption = "Input Type";
@@ -88,7 +88,7 @@ const GroupSpec& GInputSpec() {
                                     "lblUnitFRH", "°C"));
         g.fields.push_back(WithUnit(NumberField(613, "txtFRL", "Full Range Low", "FR-L", Encoding::ScaledDP),
                                     "lblUnitFRL", "°C"));
-        FieldSpec dpp = ListField(614, "cmbDPP", "Dot Point Position", "DP-P", {"0", "1", "2", "3"}, false);
+        FieldDesc dpp = ListField(614, "cmbDPP", "Dot Point Position", "DP-P", {"0", "1", "2", "3"}, false);
         dpp.encoding = Encoding::Integer;  // the number of the text
         g.fields.push_back(dpp);
         g.fields.push_back(WithUnit(NumberField(615, "txtSLH", "Scale Limit High", "SL-H", Encoding::ScaledDP),
@@ -109,9 +109,9 @@ const GroupSpec& GInputSpec() {
     return s;
 }
 
-const GroupSpec& GISSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GISDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GIS;
         g.className = "frmZQ540_GIS";
         g.caption = "Inner Signal Group";
@@ -137,9 +137,9 @@ const GroupSpec& GISSpec() {
     return s;
 }
 
-const GroupSpec& GOutputSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GOutputDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GOutput;
         g.className = "frmZQ540_GOutput";
         g.caption = "Output Group";
@@ -170,9 +170,9 @@ const GroupSpec& GOutputSpec() {
 
 std::string PidControl(int set, int index) { return ArrayControl("txtPID" + std::to_string(set) + "_V", index); }
 
-const GroupSpec& GPIDSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GPIDDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GPID;
         g.className = "frmZQ540_GPID";
         g.caption = "PID Group";

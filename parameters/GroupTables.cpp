@@ -1,10 +1,10 @@
-#include "GroupSpecs.h"
+#include "GroupTables.h"
 
 namespace zq {
 
-FieldSpec CodeField(int reg, std::string control, std::string caption, std::string mnemonic,
+FieldDesc CodeField(int reg, std::string control, std::string caption, std::string mnemonic,
                     const CodeList& list) {
-    FieldSpec f;
+    FieldDesc f;
     f.reg = reg;
     f.control = std::move(control);
     f.caption = std::move(caption);
@@ -15,9 +15,9 @@ FieldSpec CodeField(int reg, std::string control, std::string caption, std::stri
     return f;
 }
 
-FieldSpec NumberField(int reg, std::string control, std::string caption, std::string mnemonic,
+FieldDesc NumberField(int reg, std::string control, std::string caption, std::string mnemonic,
                       Encoding enc) {
-    FieldSpec f;
+    FieldDesc f;
     f.reg = reg;
     f.control = std::move(control);
     f.caption = std::move(caption);
@@ -29,9 +29,9 @@ FieldSpec NumberField(int reg, std::string control, std::string caption, std::st
 
 std::string ArrayControl(const std::string& name, int i) { return name + "(" + std::to_string(i) + ")"; }
 
-const GroupSpec& GControlSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GControlDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GControl;
         g.className = "frmZQ540_GControl";
         g.caption = "Control Group";
@@ -49,9 +49,9 @@ const GroupSpec& GControlSpec() {
     return s;
 }
 
-const GroupSpec& GATSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GATDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GAT;
         g.className = "frmZQ540_GAT";
         g.caption = "Auto Tuning Group";
@@ -62,18 +62,18 @@ const GroupSpec& GATSpec() {
     return s;
 }
 
-const GroupSpec& GSVSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GSVDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GSV;
         g.className = "frmZQ540_GSV";
         g.caption = "Set Value Group";
         g.rounding = Rounding::ViaText;
-        FieldSpec svno = CodeField(300, "cmbSVNO", "SV No. Select", "SVNO", codes::SvNo());
+        FieldDesc svno = CodeField(300, "cmbSVNO", "SV No. Select", "SVNO", codes::SvNo());
         svno.encoding = Encoding::Integer;  // the number of the text, not the item position
         g.fields.push_back(svno);
         for (int i = 0; i < 4; ++i) {
-            FieldSpec f = NumberField(301 + i, ArrayControl("txtSV", i), "Set Value " + std::to_string(i + 1),
+            FieldDesc f = NumberField(301 + i, ArrayControl("txtSV", i), "Set Value " + std::to_string(i + 1),
                                       "SV" + std::to_string(i + 1), Encoding::ScaledDP);
             f.unitReg = 611;  // UNIT: °C / °F
             f.unitControl = ArrayControl("lblUnitSV", i);
@@ -85,18 +85,18 @@ const GroupSpec& GSVSpec() {
     return s;
 }
 
-const GroupSpec& GTransSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GTransDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GTrans;
         g.className = "frmZQ540_GTrans";
         g.caption = "Transfer Group";
         g.rounding = Rounding::ViaText;
         g.fields.push_back(CodeField(500, "cmbTRANS", "Transmission", "TRANS", codes::TRANS()));
-        FieldSpec h = NumberField(501, "txtTRANSH", "Transmission High", "TRANS.H", Encoding::ScaledDP);
+        FieldDesc h = NumberField(501, "txtTRANSH", "Transmission High", "TRANS.H", Encoding::ScaledDP);
         h.unitText = "°C";
         h.unitControl = "lblUnitTRANSH";
-        FieldSpec l = NumberField(502, "txtTRANSL", "Transmission Low", "TRANS.L", Encoding::ScaledDP);
+        FieldDesc l = NumberField(502, "txtTRANSL", "Transmission Low", "TRANS.L", Encoding::ScaledDP);
         l.unitText = "°C";
         l.unitControl = "lblUnitTRANSL";
         g.fields.push_back(h);
@@ -107,9 +107,9 @@ const GroupSpec& GTransSpec() {
     return s;
 }
 
-const GroupSpec& GLockSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GLockDesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GLock;
         g.className = "frmZQ540_GLock";
         g.caption = "Lock Group";
@@ -127,9 +127,9 @@ const GroupSpec& GLockSpec() {
     return s;
 }
 
-const GroupSpec& GUOSpec() {
-    static const GroupSpec s = [] {
-        GroupSpec g;
+const GroupDesc& GUODesc() {
+    static const GroupDesc s = [] {
+        GroupDesc g;
         g.window = GroupWindow::GUO;
         g.className = "frmZQ540_GUO";
         g.caption = "User Output Group";
