@@ -6,6 +6,8 @@
 // Runs without a display (QT_QPA_PLATFORM=offscreen unless set otherwise).
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -83,19 +85,6 @@ void BM_RedrawAfterOneValue(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawAfterOneValue)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
-// Console output plus the real time per iteration of every run, by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +95,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    zq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto small = reporter.times.find("BM_Redraw/10000");
     const auto large = reporter.times.find("BM_Redraw/10000000");
