@@ -89,7 +89,7 @@ protected:
         for (int p = 1; p <= 30; ++p)
             for (int r = 1; r <= 2079; ++r) ASSERT_EQ(m.SegmentTable.text(p, r), "") << p << "/" << r;
     }
-    // Pattern 2: the Part's field examples and three segments.
+    // Pattern 2: the documented field examples and three segments.
     void fillPattern2() {
         CellTable& t = m.PatternTable;
         const char* rows[] = {"3", "15", "90", "3", "7", "255", "1", "2", "3", "65", "4", "99"};
@@ -401,6 +401,25 @@ TEST_F(EditorTest, ClosingEmptiesTheStoreAndQueuesTheLineScan) {
     });
     EXPECT_EQ(forms.PTNIfLoaded(), nullptr);
     EXPECT_EQ(m.gReqCode, ReqWhoScan);
+    expectNewPatternStore();
+}
+
+// A box typed into but not yet taken when the window closes (Escape, the
+// title bar): closing takes the focus from it, and that must not write into
+// the store the closing steps have just emptied.
+TEST_F(EditorTest, ClosingWithAnUntakenBoxWritesNothing) {
+    forms.ShowPTN([&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        frmZQ540_PTN& e = forms.PTN();
+        e.txtWZ->setFocus();
+        e.txtWZ->setText(QStringLiteral("7.5"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(e.txtWZ->hasFocus());
+        d.reject();
+        return 0;
+    });
+    EXPECT_EQ(forms.PTNIfLoaded(), nullptr);
     expectNewPatternStore();
 }
 
