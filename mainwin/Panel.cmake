@@ -1,9 +1,9 @@
-# The single-meter panel (picSingle) and its logic, embedded by the main window.
+# The single-meter panel (picSingle), embedded by the main window; its logic is
+# in ui/PanelLogic.
 add_library(zq_panel STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/PanelLogic.h ${CMAKE_CURRENT_LIST_DIR}/PanelLogic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleMeterPanel.h ${CMAKE_CURRENT_LIST_DIR}/SingleMeterPanel.cpp)
 target_include_directories(zq_panel PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zq_panel PUBLIC zq_link zq_common zq_clock zq_celltable zq_chart zq_dialogs Qt6::Widgets)
+target_link_libraries(zq_panel PUBLIC zq_panellogic zq_link zq_common zq_clock zq_celltable zq_chart zq_dialogs Qt6::Widgets)
 
 # The pattern state pictures UpDown0.BMP..UpDown3.BMP, drawn at build time by
 # a small generator into the program folder (bin/) and installed beside the
