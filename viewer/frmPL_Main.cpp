@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,7 +97,11 @@ frmPL_Main::frmPL_Main(mdlZQ540_Plotta& m, Dialogs& dialogs, QWidget* parent)
     connect(Chart1, &Chart::mouseMoved, this, [this](int x, int y) { Chart1_MouseMoving(x, y); });
     connect(Chart1, &Chart::mouseLeft, this, [this] { Chart1_MouseLeft(); });
 
-    resize(1000, 680);
+    // Wide enough for both toolbar rows where the screen allows it.
+    int width = std::max({1000, Toolbar1->sizeHint().width(), Toolbar1Row2->sizeHint().width()});
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 680);
     Form_Load();
 }
 
