@@ -44,6 +44,40 @@ void setError(std::string* error, const std::string& what, int err) {
     if (error) *error = what + ": " + std::strerror(err);
 }
 
+// The name of the file that `path` leads to through its symbolic links
+// (which need not exist yet); a relative link is read from its own folder.
+// Only the last part of a name matters: the rename replaces that entry.
+bool followLinks(const std::string& path, std::string& file, int& err) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            file = p;
+            return true;
+        }
+        std::string to(std::size_t(st.st_size) + 1, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+            if (n < 0) {
+                err = errno;
+                return false;
+            }
+            if (std::size_t(n) < to.size()) {
+                to.resize(std::size_t(n));
+                break;
+            }
+            to.resize(to.size() * 2);  // the link changed meanwhile
+        }
+        if (to.empty()) {
+            err = ENOENT;
+            return false;
+        }
+        p = to.front() == '/' ? to : folderOf(p) + "/" + to;
+    }
+    err = ELOOP;
+    return false;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
@@ -52,8 +86,14 @@ AtomicFile::~AtomicFile() { abandon(); }
 
 bool AtomicFile::open(std::string* error) {
     abandon();
+    int linkErr = 0;
+    if (!followLinks(target_, real_, linkErr)) {
+        real_.clear();
+        setError(error, "cannot follow the link " + target_, linkErr);
+        return false;
+    }
     struct stat old {};
-    const bool hadOld = ::stat(target_.c_str(), &old) == 0;
+    const bool hadOld = ::stat(real_.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) {
         setError(error, "cannot write " + target_, EISDIR);
         return false;
@@ -62,16 +102,16 @@ bool AtomicFile::open(std::string* error) {
     // marked read-only for everyone, which the superuser honours too): a
     // write-protected file stays as it is.
     if (hadOld && ((old.st_mode & 0222) == 0 ||
-                   ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+                   ::faccessat(AT_FDCWD, real_.c_str(), W_OK, AT_EACCESS) != 0)) {
         setError(error, "cannot write " + target_, EACCES);
         return false;
     }
 
-    // A temporary name of our own beside the target; O_EXCL never reuses a file.
+    // A temporary name of our own beside the file; O_EXCL never reuses a file.
     static std::atomic<unsigned> counter{0};
-    const std::string folder = folderOf(target_);
+    const std::string folder = folderOf(real_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tmp_ = folder + "/." + nameOf(target_) + ".tmp" + std::to_string(::getpid()) + "_" +
+        tmp_ = folder + "/." + nameOf(real_) + ".tmp" + std::to_string(::getpid()) + "_" +
                std::to_string(counter.fetch_add(1));
         fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
@@ -147,12 +187,12 @@ bool AtomicFile::commit(std::string* error) {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail("cannot close " + tmp_, errno, error);
-    if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail("cannot replace " + target_, errno, error);
+    if (::rename(tmp_.c_str(), real_.c_str()) != 0) return fail("cannot replace " + target_, errno, error);
     open_ = false;
     tmp_.clear();
 
     // Make the rename itself durable; a failure here leaves a complete file.
-    const int dfd = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(folderOf(real_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);
         ::close(dfd);

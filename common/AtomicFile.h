@@ -2,6 +2,10 @@
 // file beside the target, which is flushed to disk and renamed over the
 // target only on commit(). Until then the old file stays as it was; a write
 // that fails, or an object destroyed before commit(), removes the temporary.
+//
+// A target name that is a symbolic link (or a chain of them) stays a link:
+// the file it points to is the one written, the same safe way, beside
+// itself. A link that points nowhere yet gets its file created.
 #pragma once
 
 #include <string>
@@ -24,6 +28,9 @@ public:
     bool open(std::string* error = nullptr);
 
     const std::string& target() const { return target_; }
+    // The file that commit() replaces: the target, or the file its symbolic
+    // links lead to (known after open()).
+    const std::string& realTarget() const { return real_; }
     // The temporary file's path (empty before open()).
     const std::string& tempPath() const { return tmp_; }
 
@@ -47,6 +54,7 @@ private:
     bool fail(const std::string& what, int err, std::string* error);
 
     std::string target_;
+    std::string real_;
     std::string tmp_;
     std::string buffer_;
     int fd_ = -1;

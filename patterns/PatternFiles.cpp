@@ -97,10 +97,12 @@ bool save(const CellTable& patternTable, const CellTable& segmentTable, const st
         return false;
 
     // Keep the old segment file under a second name until the pattern file
-    // has been replaced too, so that it can be put back.
-    const std::string keptS = pair.segmentPath + ".old";
+    // has been replaced too, so that it can be put back. Through a symbolic
+    // link that is the file the link leads to, which the commit replaces.
+    const std::string& realS = segmentFile.realTarget();
+    const std::string keptS = realS + ".old";
     ::unlink(keptS.c_str());
-    const bool hadS = ::link(pair.segmentPath.c_str(), keptS.c_str()) == 0;
+    const bool hadS = ::link(realS.c_str(), keptS.c_str()) == 0;
     if (!hadS && errno != ENOENT) {
         setError(error, "cannot keep " + pair.segmentPath + ": " + std::strerror(errno));
         return false;
@@ -111,9 +113,9 @@ bool save(const CellTable& patternTable, const CellTable& segmentTable, const st
     }
     if (!patternFile.commit(error)) {
         if (hadS)
-            (void)::rename(keptS.c_str(), pair.segmentPath.c_str());
+            (void)::rename(keptS.c_str(), realS.c_str());
         else
-            ::unlink(pair.segmentPath.c_str());
+            ::unlink(realS.c_str());
         return false;
     }
     if (hadS) ::unlink(keptS.c_str());

@@ -72,7 +72,7 @@ bool SaveToText(ExportContext& ctx, const QString& loadedPath, const ExportRows&
 }
 
 bool SaveToExcel(ExportContext& ctx, const QString& loadedPath, const ExportRows& rows) {
-    return runExport(ctx, loadedPath, rows, QStringLiteral("Excel File(*.XLS)|*.XLS"),
+    return runExport(ctx, loadedPath, rows, QStringLiteral("Excel File(*.xlsx)|*.xlsx"),
                      WorkbookExportName, WriteWorkbookExport);
 }
 

@@ -29,7 +29,7 @@ struct ExportContext {
 // is empty. True when a file was written.
 bool SaveToText(ExportContext& ctx, const QString& loadedPath, const ExportRows& rows);
 
-// File > "Save to &Excel": the same steps with a workbook and the ".XLS" rule.
+// File > "Save to &Excel": the same steps with a workbook and the ".xlsx" rule.
 bool SaveToExcel(ExportContext& ctx, const QString& loadedPath, const ExportRows& rows);
 
 // File > "Save &Graph": the chart as a bitmap under the name exactly as

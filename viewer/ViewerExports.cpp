@@ -265,7 +265,12 @@ void ExportRowVectors::add(std::string label, double pv, double sv, double mv) {
 QString TextExportName(const QString& chosen) { return withExtension(chosen, QStringLiteral(".TXT")); }
 
 QString WorkbookExportName(const QString& chosen) {
-    return withExtension(chosen, QStringLiteral(".XLS"));
+    // The file is an .xlsx workbook, so its name says so: readers that go by
+    // the ending open it as what it is.
+    const QString ext = QStringLiteral(".xlsx");
+    if (chosen.endsWith(ext, Qt::CaseInsensitive)) return chosen;
+    if (chosen.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return chosen.left(chosen.size() - 4) + ext;
+    return chosen + ext;
 }
 
 std::string SystemDecimalPoint() {
@@ -343,8 +348,8 @@ bool WriteWorkbookExport(const std::string& path, const ExportRows& rows, std::s
 
     const std::size_t n = rows.size();
     // The library's own scratch files (one per sheet in constant-memory mode)
-    // go beside the target rather than into a possibly small /tmp.
-    std::string scratch = folderOf(path);
+    // go beside the file written rather than into a possibly small /tmp.
+    std::string scratch = folderOf(file.realTarget());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = scratch.data();

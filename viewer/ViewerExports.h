@@ -47,7 +47,9 @@ struct ExportRowVectors : ExportRows {
 // upper-cased, already are ".TXT" (report -> report.TXT, report.txt stays,
 // report.csv -> report.csv.TXT).
 QString TextExportName(const QString& chosen);
-// The same rule with ".XLS".
+// The chosen name ending in ".xlsx": kept when it ends so already (any case),
+// its ending ".xls" (any case) replaced (book.XLS -> book.xlsx), otherwise
+// ".xlsx" appended (book -> book.xlsx, a.b -> a.b.xlsx).
 QString WorkbookExportName(const QString& chosen);
 
 // ---- numbers ----------------------------------------------------------------

@@ -1,21 +1,21 @@
 #include "frmPL_Main.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Dialogs.h"
 #include "DataLogReader.h"
@@ -35,24 +35,15 @@ constexpr Color kCrosshairRed = 0x000000FF;
 // at 15 twips a pixel, less what the menu, toolbar and status bar take).
 constexpr int kChartMarginX = 23;
 
-// A toolbar picture: the button's key in a small framed box, so that every
-// button is told apart without pictures of its own.
-QIcon keyIcon(const QString& key)
+// A toolbar button's picture: the standard icon of that name in the desktop's
+// icon theme; none (the button shows its text alone) where the theme has no
+// such icon or no standard name fits the button.
+QIcon themeIcon(const char* name)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 70, 130), 2));
-    p.setBrush(QColor(225, 235, 250));
-    p.drawRoundedRect(QRectF(2, 2, 28, 28), 5, 5);
-    QFont f = p.font();
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(20, 40, 90));
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, key);
-    return QIcon(pm);
+    if (!name)
+        return {};
+    const QString n = QString::fromLatin1(name);
+    return QIcon::hasThemeIcon(n) ? QIcon::fromTheme(n) : QIcon();
 }
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
@@ -106,7 +97,11 @@ frmPL_Main::frmPL_Main(mdlZQ540_Plotta& m, Dialogs& dialogs, QWidget* parent)
     connect(Chart1, &Chart::mouseMoved, this, [this](int x, int y) { Chart1_MouseMoving(x, y); });
     connect(Chart1, &Chart::mouseLeft, this, [this] { Chart1_MouseLeft(); });
 
-    resize(1000, 680);
+    // Wide enough for both toolbar rows where the screen allows it.
+    int width = std::max({1000, Toolbar1->sizeHint().width(), Toolbar1Row2->sizeHint().width()});
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 680);
     Form_Load();
 }
 
@@ -192,37 +187,66 @@ void frmPL_Main::buildMenus()
 
 void frmPL_Main::buildToolbar()
 {
-    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setMovable(false);
-    Toolbar1->setIconSize(QSize(28, 28));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Every button shows its text, with a standard icon beside it where the
+    // theme has one. The buttons run in two rows, so that all of them stay in
+    // view on a screen 1280 pixels wide.
     struct B {
         const char* key;
         const char* text;
+        const char* icon;  // a name of the freedesktop icon naming rules, or none
     };
-    const B groups[][10] = {
-        {{"FL", "File Open"}, {"FT", "Save to Text"}, {"FE", "Save to Excel"}, {"FG", "Save Graph"}},
-        {{"GE", "Display Enable"}, {"GC", "Line Color"}, {"GZ", "Zoom"}, {"GD", "3D"},
-         {"GA", "Cluster(Z Axis)"}, {"GS", "Scroll Bar"}},
-        {{"GL", "X Label Angle"}, {"GY", "Y-axis Scale"}, {"GX", "X-axis Scale"},
-         {"GR", "Y1-axis Resolve"}, {"GH", "Graph Title"}, {"PL", "Data List"}},
-        {{"PM", "Print Margin"}, {"PP", "Print"}},
-        {{"HA", "About"}, {"HH", "Help"}},
+    using Group = std::vector<B>;
+    const std::vector<Group> rows[2] = {
+        {
+            {{"FL", "File Open", "document-open"},
+             {"FT", "Save to Text", "text-x-generic"},
+             {"FE", "Save to Excel", "x-office-spreadsheet"},
+             {"FG", "Save Graph", "image-x-generic"}},
+            {{"GE", "Display Enable", nullptr},
+             {"GC", "Line Color", nullptr},
+             {"GZ", "Zoom", "zoom-in"},
+             {"GD", "3D", nullptr},
+             {"GA", "Cluster(Z Axis)", nullptr},
+             {"GS", "Scroll Bar", nullptr}},
+        },
+        {
+            {{"GL", "X Label Angle", "object-rotate-left"},
+             {"GY", "Y-axis Scale", nullptr},
+             {"GX", "X-axis Scale", "x-office-calendar"},
+             {"GR", "Y1-axis Resolve", nullptr},
+             {"GH", "Graph Title", "insert-text"},
+             {"PL", "Data List", nullptr}},
+            {{"PM", "Print Margin", "document-page-setup"}, {"PP", "Print", "document-print"}},
+            {{"HA", "About", "help-about"}, {"HH", "Help", "help-contents"}},
+        },
     };
-    for (const auto& group : groups) {
-        for (const B& b : group) {
-            if (!b.key)
-                break;
-            QAction* a = Toolbar1->addAction(keyIcon(QString::fromUtf8(b.key)), QString::fromUtf8(b.text));
-            a->setObjectName(QStringLiteral("Toolbar1_") + QString::fromUtf8(b.key));
-            a->setToolTip(QString::fromUtf8(b.text));
-            const std::string key = b.key;
-            connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-            buttons_[key] = a;
+    QToolBar* bars[2] = {};
+    for (int r = 0; r < 2; ++r) {
+        if (r > 0)
+            addToolBarBreak();
+        const QString name = r == 0 ? QStringLiteral("Toolbar1") : QStringLiteral("Toolbar1Row2");
+        QToolBar* bar = addToolBar(name);
+        bar->setObjectName(name);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(16, 16));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bars[r] = bar;
+        for (std::size_t g = 0; g < rows[r].size(); ++g) {
+            if (g > 0)
+                bar->addSeparator();
+            for (const B& b : rows[r][g]) {
+                QAction* a = bar->addAction(themeIcon(b.icon), QString::fromUtf8(b.text));
+                a->setObjectName(QStringLiteral("Toolbar1_") + QString::fromUtf8(b.key));
+                a->setToolTip(QString::fromUtf8(b.text));
+                const std::string key = b.key;
+                connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+                buttons_[key] = a;
+            }
         }
-        Toolbar1->addSeparator();
     }
+    Toolbar1 = bars[0];
+    Toolbar1Row2 = bars[1];
     for (const char* k : {"GZ", "GD", "GA", "GS"})
         buttons_[k]->setCheckable(true);
     buttons_["GD"]->setChecked(true);
@@ -230,13 +254,14 @@ void frmPL_Main::buildToolbar()
     buttons_["FT"]->setEnabled(false);
     buttons_["FE"]->setEnabled(false);
 
-    // Line width 1..3.
-    auto* box = new QWidget(Toolbar1);
+    // Line width 1..3, at the end of the second row.
+    Toolbar1Row2->addSeparator();
+    auto* box = new QWidget(Toolbar1Row2);
+    box->setObjectName(QStringLiteral("optThickBox"));
     auto* lay = new QHBoxLayout(box);
     lay->setContentsMargins(6, 0, 6, 0);
-    lay->setSpacing(4);
-    auto* group = new QActionGroup(this);
-    Q_UNUSED(group);
+    lay->setSpacing(6);
+    lay->addWidget(new QLabel(QStringLiteral("Line Width"), box));
     for (int k = 0; k < 3; ++k) {
         optThick[k] = new QRadioButton(QString::number(k + 1), box);
         optThick[k]->setObjectName(QStringLiteral("optThick%1").arg(k));
@@ -245,7 +270,7 @@ void frmPL_Main::buildToolbar()
         connect(optThick[k], &QRadioButton::clicked, this, [this, k] { optThick_Click(k); });
     }
     optThick[0]->setChecked(true);
-    Toolbar1->addWidget(box);
+    Toolbar1Row2->addWidget(box);
 }
 
 void frmPL_Main::buildStatusBar()

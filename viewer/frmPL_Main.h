@@ -141,7 +141,8 @@ public:
     QAction* mPrintPrint = nullptr;
     QAction* mHelpAbout = nullptr;
     QAction* mHelpHelp = nullptr;
-    QToolBar* Toolbar1 = nullptr;
+    QToolBar* Toolbar1 = nullptr;      // the toolbar's first row
+    QToolBar* Toolbar1Row2 = nullptr;  // its second row, with the line width options
     std::array<QRadioButton*, 3> optThick{};
     Chart* Chart1 = nullptr;
     std::array<QLabel*, 8> StatusBar1{};

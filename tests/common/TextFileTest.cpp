@@ -121,6 +121,71 @@ TEST_F(TextFileTest, AtomicWriteKeepsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A settings file kept elsewhere and linked into CFG/: the write goes to the
+// file the link leads to; the link stays a link and the file keeps its mode.
+TEST_F(TextFileTest, AtomicWriteThroughSymbolicLinks) {
+    fs::create_directory(path("real"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link name -> what it says
+        const char* file;                                        // the file written, below dir_
+        bool existed;
+    };
+    const Case cases[] = {
+        {"relative", {{"a.CFG", "real/a.CFG"}}, "real/a.CFG", true},
+        {"absolute", {{"b.CFG", "@/real/b.CFG"}}, "real/b.CFG", true},
+        {"chain", {{"c.CFG", "c2.CFG"}, {"c2.CFG", "real/c.CFG"}}, "real/c.CFG", true},
+        {"up and back", {{"real/d.CFG", "../real/./d-data.CFG"}}, "real/d-data.CFG", true},
+        {"pointing nowhere yet", {{"e.CFG", "real/e.CFG"}}, "real/e.CFG", false},
+    };
+    for (const Case& c : cases) {
+        if (c.existed) {
+            putBytes(c.file, "old\r\n");
+            fs::permissions(path(c.file), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        }
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to.front() == '@' ? dir_ + to.substr(1) : to, path(link));
+        const std::string written = c.links.front().first;
+        std::string error;
+        ASSERT_TRUE(zq::writeLinesAtomic(path(written), {"new"}, &error)) << c.name << ": " << error;
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(path(link))) << c.name << ": " << link;
+        }
+        EXPECT_EQ(bytes(c.file), "new\r\n") << c.name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path(c.file).c_str(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        if (c.existed) {
+            EXPECT_EQ(st.st_mode & 0777, 0604u) << c.name;
+        }
+    }
+    // No temporary is left, beside the links or beside the files.
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST_F(TextFileTest, AtomicWriteRefusesALinkLoopAndChangesNothing) {
+    fs::create_symlink("loop2.CFG", path("loop1.CFG"));
+    fs::create_symlink("loop1.CFG", path("loop2.CFG"));
+    std::string error;
+    EXPECT_FALSE(zq::writeLinesAtomic(path("loop1.CFG"), {"x"}, &error));
+    EXPECT_NE(error.find("loop1.CFG"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(path("loop1.CFG")));
+    EXPECT_TRUE(fs::is_symlink(path("loop2.CFG")));
+    EXPECT_EQ(entries(), 2u);
+}
+
+// A write-protected file behind a link is refused like one in place.
+TEST_F(TextFileTest, AtomicWriteRefusesWriteProtectedFileBehindALink) {
+    putBytes("Comm.real", "1\r\n");
+    fs::permissions(path("Comm.real"), fs::perms::owner_read | fs::perms::group_read);
+    fs::create_symlink("Comm.real", path("Comm.CFG"));
+    EXPECT_FALSE(zq::writeLinesAtomic(path("Comm.CFG"), {"2"}));
+    EXPECT_EQ(bytes("Comm.real"), "1\r\n");
+    EXPECT_TRUE(fs::is_symlink(path("Comm.CFG")));
+    EXPECT_EQ(entries(), 2u);
+}
+
 TEST_F(TextFileTest, AtomicWriteRefusesWriteProtectedFile) {
     putBytes("Comm.CFG", "1\r\n9600\r\n");
     fs::permissions(path("Comm.CFG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

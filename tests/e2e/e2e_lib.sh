@@ -12,7 +12,7 @@ e2e_under_xvfb() {
     local tool
     if [ -z "${ZQ_E2E_IN_XVFB:-}" ]; then
         for tool in xvfb-run xdotool import convert; do
-            command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)"; exit 77; }
+            command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/test installs it)"; exit 77; }
         done
         export ZQ_E2E_IN_XVFB=1
         exec xvfb-run -a -s "-screen 0 ${e2e_screen:-1280x900}x24" "$0" "$@"

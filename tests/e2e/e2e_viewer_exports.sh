@@ -5,14 +5,16 @@
 #   e2e_viewer_exports.sh ZQ540_PLOTTA ARTEFACT-DIR
 #
 # Opens a data log of 60,001 samples with the keyboard (F5 and the file
-# chooser), saves it to text (F2), to a workbook (F3) and the chart as a
-# bitmap (F4), and checks the files: the text's header and first line, the
-# bitmap's signature, and that the workbook opens in LibreOffice, whose CSV
-# of the sheets Data1 and Data2 must hold the header, the first sample and the
-# last one (row 2 of Data2). Then each settings dialog is opened by its key,
-# its title checked as the window system shows it, a screenshot taken, and
-# the dialog cancelled; the main window's screenshot is taken too. Without
-# LibreOffice the other steps still run and the test ends as skipped (77).
+# chooser), saves it to text (F2), to a workbook (F3, typed as book.XLS, so
+# written as book.xlsx) and the chart as a bitmap (F4), and checks the files:
+# the text's header and first line, the bitmap's signature, and that the
+# workbook opens in LibreOffice by its name, whose CSV of the sheets Data1 and
+# Data2 must hold the header, the first sample and the last one (row 2 of
+# Data2). Then each settings dialog is opened by its key, its title checked as
+# the window system shows it, a screenshot taken, and the dialog cancelled;
+# the main window's screenshot is taken too, and one of its toolbar at 1280
+# pixels wide. Without LibreOffice the other steps still run and the test
+# ends as skipped (77).
 set -euo pipefail
 
 viewer=$1
@@ -78,14 +80,15 @@ cmp -s <(head -c 52 "$work/out/report.TXT") <(printf 'Date/Time                 
 echo "e2e: report.TXT has its header and 60,001 samples"
 
 # ---- workbook ------------------------------------------------------------------------
-choose_file F3 "$work/out/book"
-waitfor 600 test -s "$work/out/book.XLS" || fail "Save to Excel wrote no book.XLS"
+choose_file F3 "$work/out/book.XLS"
+waitfor 600 test -s "$work/out/book.xlsx" || fail "Save to Excel wrote no book.xlsx"
+[ ! -e "$work/out/book.XLS" ] || fail "Save to Excel wrote book.XLS"
 sleep 1
 if command -v libreoffice >/dev/null; then
     # Every sheet as its own CSV (the filter's last option, -1), UTF-8.
     (cd "$work/out" && timeout 180 libreoffice -env:UserInstallation=file://"$work/lo" --headless \
         --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' \
-        --outdir "$work/out/csv" book.XLS >"$work/lo.out" 2>&1) || { cat "$work/lo.out"; fail "LibreOffice could not convert the workbook"; }
+        --outdir "$work/out/csv" book.xlsx >"$work/lo.out" 2>&1) || { cat "$work/lo.out"; fail "LibreOffice could not convert the workbook"; }
     d1=$work/out/csv/book-Data1.csv
     d2=$work/out/csv/book-Data2.csv
     [ -s "$d1" ] && [ -s "$d2" ] || { ls -l "$work/out/csv" || true; cat "$work/lo.out"; fail "LibreOffice gave no CSV per sheet"; }
@@ -98,9 +101,9 @@ if command -v libreoffice >/dev/null; then
         '2024-03-05 16:40:00,1E+108,25.5,100' | '2024-03-05 16:40:00,1.00000000000000E+108,25.5,100') ;;
         *) fail "Data2 row 2 is '$row'" ;;
     esac
-    echo "e2e: LibreOffice reads book.XLS: Data1 (60,000 samples) and Data2 ('$row')"
+    echo "e2e: LibreOffice reads book.xlsx: Data1 (60,000 samples) and Data2 ('$row')"
 else
-    echo "e2e: NOTE: libreoffice is missing; the workbook was not opened (scripts/setup installs it)"
+    echo "e2e: NOTE: libreoffice is missing; the workbook was not opened (scripts/test installs it)"
     no_office=1
 fi
 
@@ -114,6 +117,14 @@ cp "$work/out/chart" "$out/viewer-chart-export.bmp"
 
 # ---- the main window and the settings dialogs ---------------------------------------------
 import -window "$wid" "$out/viewer-main-loaded.png" || fail "no screenshot of the main window"
+# The toolbar at 1280 pixels wide: two rows of buttons with their texts.
+xdotool windowsize --sync "$wid" 1280 860 2>/dev/null || xdotool windowsize "$wid" 1280 860
+sleep 1
+[ "$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" = 1280 ] ||
+    fail "the window is not 1280 pixels wide: $(xdotool getwindowgeometry "$wid")"
+import -window "$wid" "$work/wide.png" || fail "no screenshot of the wide window"
+convert "$work/wide.png" -crop 1280x110+0+0 +repage "$out/viewer-toolbar-1280.png" || fail "cannot cut the toolbar out"
+echo "e2e: toolbar at 1280 pixels, screenshot $out/viewer-toolbar-1280.png"
 shoot_dialog() {
     local key=$1 title=$2 file=$3
     xdotool windowfocus --sync "$wid" 2>/dev/null || true

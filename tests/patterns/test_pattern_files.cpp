@@ -165,6 +165,47 @@ TEST_F(PatternFilesTest, FailedSaveLeavesTheOldPairWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+// A pair whose names are symbolic links into another folder: the save writes
+// the files they lead to and keeps the links and the files' modes; a failed
+// save leaves both files as they were.
+TEST_F(PatternFilesTest, SaveThroughSymbolicLinks) {
+    fs::create_directories(dir_ / "store");
+    zq::mdlZQ540 old;
+    ASSERT_TRUE(zq::PatternFiles::save(old.PatternTable, old.SegmentTable, path("store/real"), nullptr));
+    for (const char* ext : {".ZQP", ".ZQS"}) {
+        fs::permissions(path(std::string("store/real") + ext), fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        fs::create_symlink(std::string("store/real") + ext, path(std::string("p") + ext));
+    }
+    zq::mdlZQ540 a;
+    fill(a);
+    std::string error;
+    ASSERT_TRUE(zq::PatternFiles::save(a.PatternTable, a.SegmentTable, path("p.ZQP"), &error)) << error;
+    for (const char* ext : {".ZQP", ".ZQS"}) {
+        EXPECT_TRUE(fs::is_symlink(path(std::string("p") + ext))) << ext;
+        EXPECT_EQ(fs::status(path(std::string("store/real") + ext)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << ext;
+    }
+    zq::mdlZQ540 b;
+    ASSERT_TRUE(zq::PatternFiles::open(b.PatternTable, b.SegmentTable, path("store/real.ZQP"), &error)) << error;
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "store"), fs::directory_iterator()), 2);
+
+    const std::string keptP = bytes(path("store/real.ZQP"));
+    const std::string keptS = bytes(path("store/real.ZQS"));
+    zq::mdlZQ540 big;
+    for (int r = 1; r <= 2079; ++r) big.SegmentTable.setText(2, r, std::string(40, 'x'));
+    {
+        zq::test::FileSizeLimit limit(keptS.size() + 4096);
+        EXPECT_FALSE(zq::PatternFiles::save(big.PatternTable, big.SegmentTable, path("p.ZQP"), nullptr));
+    }
+    EXPECT_EQ(bytes(path("store/real.ZQP")), keptP);
+    EXPECT_EQ(bytes(path("store/real.ZQS")), keptS);
+    EXPECT_TRUE(fs::is_symlink(path("p.ZQS")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "store"), fs::directory_iterator()), 2);
+}
+
 // A pair made read-only in a folder the user may write: the save must fail
 // and leave both files as they were (a rename would replace them).
 TEST_F(PatternFilesTest, ReadOnlyPatternFileIsNotReplaced) {

@@ -1,5 +1,5 @@
 // PDF output checks for printing tests: a printer that writes a PDF file, and
-// poppler's pdfinfo / pdftotext on the result (scripts/setup installs
+// poppler's pdfinfo / pdftotext on the result (scripts/test installs
 // poppler-utils; tests skip their PDF checks when the tools are missing).
 #pragma once
 

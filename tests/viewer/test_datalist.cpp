@@ -257,7 +257,7 @@ TEST(ViewerPrintMenu, HandlersOpenTheirWindowsAndPrint)
 
     // Print: the chart on one landscape page, on the printer the window is given.
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-        GTEST_SKIP() << "pdfinfo missing (scripts/setup installs poppler-utils)";
+        GTEST_SKIP() << "pdfinfo missing (scripts/test installs poppler-utils)";
     const QString pdf = home.path(QStringLiteral("chart.pdf"));
     main.printerFactory = [&] {
         auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -255,7 +255,7 @@ TEST_F(PreviewFixture, PageBoxesFollowTheirRules)
 TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
 {
     if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+        GTEST_SKIP() << "poppler-utils missing (scripts/test installs it)";
     auto w = open();
     QString out;
     w->setPrinterFactory([&out] { return pdfPrinter(out); });
@@ -285,7 +285,7 @@ TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
 TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
 {
     if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+        GTEST_SKIP() << "poppler-utils missing (scripts/test installs it)";
     ListGrid small(6);
     auto w = std::make_unique<frmPL_PrintPreview>(&small.source, QStringLiteral("Data List"), dateLine,
                                                   dialogs, cfg());
@@ -305,7 +305,7 @@ TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
 TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)
 {
     if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+        GTEST_SKIP() << "poppler-utils missing (scripts/test installs it)";
     QTemporaryDir dir;
     Chart chart;
     chart.resize(600, 400);

@@ -100,13 +100,61 @@ TEST_F(ExportCommandTest, CancelEndsSilently) {
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-TEST_F(ExportCommandTest, WorkbookExportUsesTheXlsRule) {
-    dialogs_.answerSaveFile(path("book.xlsx"));
+TEST_F(ExportCommandTest, WorkbookExportNamesTheFileXlsx) {
+    dialogs_.answerSaveFile(path("book.XLS"));
     auto ctx = context();
     ASSERT_TRUE(zq::SaveToExcel(ctx, QStringLiteral("a.DAT"), rows_));
-    EXPECT_TRUE(fs::exists(dir_ + "/book.xlsx.XLS"));
-    EXPECT_EQ(dialogs_.calls(Kind::SaveFile)[0].filter, QStringLiteral("Excel File(*.XLS)|*.XLS"));
-    EXPECT_EQ(bytes(path("book.xlsx.XLS")).substr(0, 2), "PK");  // a zip container
+    EXPECT_EQ(dialogs_.calls(Kind::SaveFile)[0].filter, QStringLiteral("Excel File(*.xlsx)|*.xlsx"));
+    EXPECT_EQ(bytes(path("book.xlsx")).substr(0, 2), "PK");  // a zip container
+    EXPECT_FALSE(fs::exists(dir_ + "/book.XLS"));
+    EXPECT_TRUE(dialogs_.calls(Kind::Confirm).empty());
+}
+
+// Every export replaces the file a symbolic link leads to: the link stays,
+// the file it names gets the new bytes and keeps its permission bits.
+TEST_F(ExportCommandTest, ExportsWriteThroughSymbolicLinks) {
+    fs::create_directory(dir_ + "/kept");
+    struct Case {
+        const char* link;
+        const char* file;  // below kept/
+        const char* chosen;
+        const char* magic;
+    };
+    const Case cases[] = {
+        {"book.xlsx", "book-data.xlsx", "book", "PK"},
+        {"report.TXT", "report-data.TXT", "report", "Date/Time"},
+        {"chart", "chart-data.bmp", "chart", "BM"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir_ + "/kept/" + c.file;
+        const std::string link = dir_ + "/" + c.link;
+        put(QString::fromStdString(file), "old");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_symlink(std::string("kept/") + c.file, link);  // relative to the link's folder
+
+        dialogs_.answerSaveFile(path(c.chosen));
+        auto ctx = context();
+        bool ok;
+        if (std::string(c.magic) == "BM") {
+            zq::Chart chart;
+            chart.resize(200, 120);
+            ok = zq::SaveGraph(ctx, chart);
+        } else {
+            dialogs_.answerConfirm(true);  // "Overwrite?" of the existing name
+            ok = std::string(c.magic) == "PK" ? zq::SaveToExcel(ctx, QStringLiteral("a.DAT"), rows_)
+                                             : zq::SaveToText(ctx, QStringLiteral("a.DAT"), rows_);
+        }
+        ASSERT_TRUE(ok) << c.link;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+        EXPECT_EQ(fs::read_symlink(link), std::string("kept/") + c.file);
+        const std::string got = bytes(QString::fromStdString(file));
+        EXPECT_EQ(got.substr(0, std::string(c.magic).size()), c.magic) << c.link;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << c.link;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/kept"), fs::directory_iterator()), 3);
+    EXPECT_TRUE(dialogs_.messages().empty());
 }
 
 TEST_F(ExportCommandTest, AFailedExportIsReportedAndKeepsTheOldFile) {

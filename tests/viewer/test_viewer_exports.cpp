@@ -54,26 +54,42 @@ ExportRowVectors threeSamples() {
     return rows;
 }
 
-TEST(ExportNames, TextAndWorkbookRules) {
+TEST(ExportNames, TextRule) {
     struct Case {
         const char* chosen;
         const char* text;
+    };
+    const Case cases[] = {
+        {"report", "report.TXT"},         {"report.txt", "report.txt"},
+        {"report.TXT", "report.TXT"},     {"report.csv", "report.csv.TXT"},
+        {"report.xls", "report.xls.TXT"}, {"/data/a.Txt", "/data/a.Txt"},
+        {"report.xlsx", "report.xlsx.TXT"}, {"TXT", "TXT.TXT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::TextExportName(QString::fromUtf8(c.chosen)).toStdString(), c.text) << c.chosen;
+}
+
+// The workbook is .xlsx content, and its name ends so.
+TEST(ExportNames, WorkbookRule) {
+    struct Case {
+        const char* chosen;
         const char* workbook;
     };
     const Case cases[] = {
-        {"report", "report.TXT", "report.XLS"},
-        {"report.txt", "report.txt", "report.txt.XLS"},
-        {"report.TXT", "report.TXT", "report.TXT.XLS"},
-        {"report.csv", "report.csv.TXT", "report.csv.XLS"},
-        {"report.xls", "report.xls.TXT", "report.xls"},
-        {"report.xlsx", "report.xlsx.TXT", "report.xlsx.XLS"},
-        {"/data/a.Txt", "/data/a.Txt", "/data/a.Txt.XLS"},
-        {"TXT", "TXT.TXT", "TXT.XLS"},
+        {"book", "book.xlsx"},
+        {"book.XLS", "book.xlsx"},
+        {"book.xls", "book.xlsx"},
+        {"book.Xls", "book.xlsx"},
+        {"book.xlsx", "book.xlsx"},
+        {"book.XLSX", "book.XLSX"},
+        {"a.b", "a.b.xlsx"},
+        {"report.txt", "report.txt.xlsx"},
+        {"book.xls.bak", "book.xls.bak.xlsx"},
+        {"/data/xls/book", "/data/xls/book.xlsx"},
+        {"xls", "xls.xlsx"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(zq::TextExportName(QString::fromUtf8(c.chosen)).toStdString(), c.text) << c.chosen;
+    for (const auto& c : cases)
         EXPECT_EQ(zq::WorkbookExportName(QString::fromUtf8(c.chosen)).toStdString(), c.workbook) << c.chosen;
-    }
 }
 
 TEST(ExportNumbers, GeneralText) {
@@ -163,7 +179,7 @@ TEST_F(ExportTest, FailedTextExportKeepsTheOldFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"r.TXT"});
 
     EXPECT_FALSE(zq::WriteTextExport(path("no/such/r.TXT"), many, ".", &error));
-    EXPECT_FALSE(zq::WriteWorkbookExport(path("no/such/r.XLS"), many, &error));
+    EXPECT_FALSE(zq::WriteWorkbookExport(path("no/such/r.xlsx"), many, &error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -174,19 +190,19 @@ ExportRowVectors numbered(std::size_t n) {
 }
 
 TEST_F(ExportTest, WorkbookOfExactlyOneSheet) {
-    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.XLS"), numbered(60000)));
-    zq::test::XlsxTestReader x(path("w.XLS"));
+    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.xlsx"), numbered(60000)));
+    zq::test::XlsxTestReader x(path("w.xlsx"));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(x.sheetNames(), std::vector<std::string>{"Data1"});
     EXPECT_EQ(x.rowCount(1), 60001u);
     EXPECT_EQ(x.cell(1, "A60001")->value, "S59999");
     EXPECT_FALSE(x.cell(1, "A60002"));
-    EXPECT_EQ(entries(), std::vector<std::string>{"w.XLS"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"w.xlsx"});
 }
 
 TEST_F(ExportTest, WorkbookSplitsAt60000Samples) {
-    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.XLS"), numbered(60001)));
-    zq::test::XlsxTestReader x(path("w.XLS"));
+    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.xlsx"), numbered(60001)));
+    zq::test::XlsxTestReader x(path("w.xlsx"));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(x.sheetNames(), (std::vector<std::string>{"Data1", "Data2"}));
     for (int sheet : {1, 2}) {
@@ -205,8 +221,8 @@ TEST_F(ExportTest, WorkbookCellTypes) {
     rows.add("0", 1e108, 25.5, 40);
     rows.add("0:00:30", std::numeric_limits<double>::infinity(), std::nan(""), 0.1 + 0.2);
     rows.add("bad\xff<&>", 1, 2, 3);
-    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.XLS"), rows));
-    zq::test::XlsxTestReader x(path("w.XLS"));
+    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.xlsx"), rows));
+    zq::test::XlsxTestReader x(path("w.xlsx"));
     ASSERT_TRUE(x.ok());
     const auto a2 = x.cell(1, "A2");
     ASSERT_TRUE(a2);
@@ -226,8 +242,8 @@ TEST_F(ExportTest, WorkbookCellTypes) {
 }
 
 TEST_F(ExportTest, EmptyWorkbookHasItsHeaderSheet) {
-    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.XLS"), ExportRowVectors{}));
-    zq::test::XlsxTestReader x(path("w.XLS"));
+    ASSERT_TRUE(zq::WriteWorkbookExport(path("w.xlsx"), ExportRowVectors{}));
+    zq::test::XlsxTestReader x(path("w.xlsx"));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(x.sheetNames(), std::vector<std::string>{"Data1"});
     EXPECT_EQ(x.rowCount(1), 1u);
@@ -237,15 +253,15 @@ TEST_F(ExportTest, EmptyWorkbookHasItsHeaderSheet) {
 // below it: the library reports success for a cut sheet, and only reading the
 // file back shows it.
 TEST_F(ExportTest, FailedWorkbookKeepsTheOldFile) {
-    put(path("w.XLS"), "old workbook");
+    put(path("w.xlsx"), "old workbook");
     std::string error;
     {
         zq::test::FileSizeLimit limit(16 * 1024);
-        EXPECT_FALSE(zq::WriteWorkbookExport(path("w.XLS"), numbered(50000), &error));
+        EXPECT_FALSE(zq::WriteWorkbookExport(path("w.xlsx"), numbered(50000), &error));
     }
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(bytes(path("w.XLS")), "old workbook");
-    EXPECT_EQ(entries(), std::vector<std::string>{"w.XLS"});
+    EXPECT_EQ(bytes(path("w.xlsx")), "old workbook");
+    EXPECT_EQ(entries(), std::vector<std::string>{"w.xlsx"});
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(SettingsWindowTest, WorkbookAndGraphThroughTheMenu) {
     load("2024-03-05\t10:00:00\t25.5\t26.1\t40.0\r\n");
     dialogs_.answerSaveFile(QString::fromStdString(home_ + "/book"));
     win_->mFileSaveExcel->trigger();
-    EXPECT_EQ(bytes(home_ + "/book.XLS").substr(0, 2), "PK");
+    EXPECT_EQ(bytes(home_ + "/book.xlsx").substr(0, 2), "PK");
     dialogs_.answerSaveFile(QString::fromStdString(home_ + "/chart"));
     win_->mFileSaveGraph->trigger();
     EXPECT_EQ(bytes(home_ + "/chart").substr(0, 2), "BM");

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,6 +367,45 @@ TEST_F(ViewerWindow, ToolbarAndSwitches)
     w.Toolbar1_ButtonClick("FL");
     EXPECT_EQ(dialogs_.calls(ScriptedDialogs::Kind::OpenFile).size(), 1u);
     EXPECT_EQ(dialogs_.calls().back().filter, QStringLiteral("ZQ540 Data(*.DAT)|*.DAT"));
+}
+
+// Every button of the toolbar shows its text (an icon beside it only where the
+// desktop's theme has one), and at 1280 pixels wide every one is in view, none
+// in the toolbar's overflow menu, and each runs its action.
+TEST_F(ViewerWindow, ToolbarButtonsShowTheirTextAndAllFitAt1280)
+{
+    frmPL_Main& w = open();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"FL", "File Open"},     {"FT", "Save to Text"},    {"FE", "Save to Excel"}, {"FG", "Save Graph"},
+        {"GE", "Display Enable"}, {"GC", "Line Color"},     {"GZ", "Zoom"},          {"GD", "3D"},
+        {"GA", "Cluster(Z Axis)"}, {"GS", "Scroll Bar"},    {"GL", "X Label Angle"}, {"GY", "Y-axis Scale"},
+        {"GX", "X-axis Scale"},  {"GR", "Y1-axis Resolve"}, {"GH", "Graph Title"},   {"PL", "Data List"},
+        {"PM", "Print Margin"},  {"PP", "Print"},           {"HA", "About"},         {"HH", "Help"},
+    };
+    w.resize(1280, 800);
+    w.show();
+    QApplication::processEvents();
+    for (const auto& [key, text] : buttons) {
+        QAction* a = w.toolbarButton(key);
+        ASSERT_NE(a, nullptr) << key;
+        EXPECT_EQ(a->text(), QString::fromUtf8(text)) << key;
+        QToolBar* bar = w.Toolbar1->actions().contains(a) ? w.Toolbar1 : w.Toolbar1Row2;
+        ASSERT_TRUE(bar->actions().contains(a)) << key;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << key;
+        EXPECT_TRUE(button->isVisible()) << key << " is not in view at 1280 pixels";
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << key;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(a->text())) << key;
+    }
+    EXPECT_EQ(w.Toolbar1->actions().size() + w.Toolbar1Row2->actions().size(),
+              20 + 3 /* between groups */ + 2 /* separator and line width box */);
+    for (QToolBar* bar : {w.Toolbar1, w.Toolbar1Row2})
+        EXPECT_LE(bar->sizeHint().width(), 1280) << bar->objectName().toStdString();
+    EXPECT_TRUE(w.optThick[2]->isVisible());
+    // A button runs its menu item's action.
+    w.toolbarButton("GS")->trigger();
+    EXPECT_TRUE(w.mGraphScrollBar->isChecked());
 }
 
 TEST_F(ViewerWindow, ZoomAndScrollOnTheChartAndRebuildShowsAll)

@@ -175,7 +175,7 @@ TEST(GridPrintLayout, MarginConversion)
 TEST(GridPrintPdf, PagesMatchTheLayoutAndCarryPageNumberAndDate)
 {
     if (!havePoppler())
-        GTEST_SKIP() << "pdfinfo/pdftotext missing (scripts/setup installs poppler-utils)";
+        GTEST_SKIP() << "pdfinfo/pdftotext missing (scripts/test installs poppler-utils)";
     QTemporaryDir dir;
     CellTable table("sprdList", 4, 150);
     for (int c = 1; c <= 4; ++c)
