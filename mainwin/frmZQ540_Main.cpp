@@ -1,5 +1,7 @@
 #include "frmZQ540_Main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,6 +36,8 @@ namespace zq {
 namespace {
 
 constexpr int kToolbarWidth = 132;
+// The data log's failure sign: RGB 200, 0, 0.
+constexpr Color kLogFailColor = 0x0000C8;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -128,6 +132,21 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     ds->addWidget(lblDSave_Unit, 1, 2);
     labels_["lblDSave_Unit"] = lblDSave_Unit;
     addRow(2, "By Date", lblDaySave, "lblDaySave");
+    // Red with white text while data log lines cannot be written.
+    lblDSave_Fail = new QLabel(fraDataSave);
+    lblDSave_Fail->setObjectName(QStringLiteral("lblDSave_Fail"));
+    lblDSave_Fail->setWordWrap(true);
+    lblDSave_Fail->setMargin(4);
+    lblDSave_Fail->setAutoFillBackground(true);
+    QPalette failPal = lblDSave_Fail->palette();
+    failPal.setColor(QPalette::Window, colorFromBgr(kLogFailColor));
+    failPal.setColor(QPalette::WindowText, Qt::white);
+    lblDSave_Fail->setPalette(failPal);
+    QFont failFont = lblDSave_Fail->font();
+    failFont.setBold(true);
+    lblDSave_Fail->setFont(failFont);
+    lblDSave_Fail->hide();
+    ds->addWidget(lblDSave_Fail, 3, 0, 1, 3);
     labels_["lblMC_No"] = lblMC_No;
     side->addWidget(fraDataSave);
 
@@ -174,6 +193,7 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     };
     picSingle->logStep = [this] {
         logger.LogStep(picSingle->lamps().fix(), picSingle->lamps().prg(), PortOpen());
+        ShowLogWriteFailure(logger.writeFailure());
     };
     buildTrendBar();
     picComm = buildCommView();
@@ -616,6 +636,27 @@ void frmZQ540_Main::LampsChanged(Color send, Color recv) {
 }
 
 void frmZQ540_Main::ShowError(const std::string& text) { dialogs_.messageBox(qs(text)); }
+
+void frmZQ540_Main::ShowLogWriteFailure(const std::optional<LogWriteFailure>& failure) {
+    if (failure == shownLogFailure_) return;
+    shownLogFailure_ = failure;
+    if (!failure) {
+        lblDSave_Fail->hide();
+        lblDSave_Fail->clear();
+        lblDSave_Fail->setToolTip(QString());
+        return;
+    }
+    // The file's path is shortened in the middle to one line of the frame;
+    // the tooltip holds the whole text.
+    const QMargins m = fraDataSave->layout()->contentsMargins();
+    const int width = std::max(80, fraDataSave->contentsRect().width() - m.left() - m.right() -
+                                       2 * lblDSave_Fail->margin());
+    const QString file =
+        lblDSave_Fail->fontMetrics().elidedText(qs(failure->file), Qt::ElideMiddle, width);
+    lblDSave_Fail->setText(qs(LogWriteFailureText(file.toStdString(), failure->reason)));
+    lblDSave_Fail->setToolTip(qs(LogWriteFailureText(failure->file, failure->reason)));
+    lblDSave_Fail->show();
+}
 
 void frmZQ540_Main::SetLabelCaption(const std::string& label, const std::string& caption) {
     auto it = labels_.find(label);
