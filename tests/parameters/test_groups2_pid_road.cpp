@@ -106,7 +106,7 @@ TEST_F(PidRoad, ListTwoThenListOneWithItsPauseThenTheSevenReads) {
             m.gRunCode == ReqMonitorPoll)
             break;
     }
-    EXPECT_EQ(drawn.join(' '), QStringLiteral("0% 15% 32% 48% 59% 74% 87% 100%"));
+    EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), "0% 15% 32% 48% 59% 74% 87% 100%");
     std::vector<SimRequest> seq;
     const auto& log = sim.requestLog();
     for (std::size_t i = mark; i < log.size(); ++i)
