@@ -48,6 +48,18 @@ void paintButton(QPushButton* b, std::uint32_t bgr) {
     b->setAutoFillBackground(true);
 }
 
+// `path` shortened to `width` pixels: the folder elided in the middle, the
+// file's name kept whole while it fits.
+QString ElidePath(const QFontMetrics& fm, const QString& path, int width) {
+    if (fm.horizontalAdvance(path) <= width) return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const int room = width - fm.horizontalAdvance(name);
+    if (slash < 0 || room < fm.horizontalAdvance(QStringLiteral("/…/")))
+        return fm.elidedText(path, Qt::ElideMiddle, width);
+    return fm.elidedText(path.left(slash + 1), Qt::ElideMiddle, room) + name;
+}
+
 }  // namespace
 
 frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& makePort, Dialogs& dialogs,
@@ -646,14 +658,14 @@ void frmZQ540_Main::ShowLogWriteFailure(const std::optional<LogWriteFailure>& fa
         lblDSave_Fail->setToolTip(QString());
         return;
     }
-    // The file's path is shortened in the middle to one line of the frame;
-    // the tooltip holds the whole text.
+    // Three lines: the title, the file's path (its folder shortened in the
+    // middle so that the path fits one line and its name stays whole), the
+    // reason. The tooltip holds the whole text on one line.
+    const QFontMetrics fm = lblDSave_Fail->fontMetrics();
     const QMargins m = fraDataSave->layout()->contentsMargins();
-    const int width = std::max(80, fraDataSave->contentsRect().width() - m.left() - m.right() -
-                                       2 * lblDSave_Fail->margin());
-    const QString file =
-        lblDSave_Fail->fontMetrics().elidedText(qs(failure->file), Qt::ElideMiddle, width);
-    lblDSave_Fail->setText(qs(LogWriteFailureText(file.toStdString(), failure->reason)));
+    const int line = fraDataSave->contentsRect().width() - m.left() - m.right() - 2 * lblDSave_Fail->margin();
+    const QString file = ElidePath(fm, qs(failure->file), std::max(60, line - fm.horizontalAdvance(':') - 4));
+    lblDSave_Fail->setText(QStringLiteral("Log write failed:\n") + file + QStringLiteral(":\n") + qs(failure->reason));
     lblDSave_Fail->setToolTip(qs(LogWriteFailureText(failure->file, failure->reason)));
     lblDSave_Fail->show();
 }

@@ -271,12 +271,14 @@ TEST_P(PanelLogFaultTest, SignShowsWhileLinesFailAndGoesWhenTheyAreWritten) {
     EXPECT_FALSE(sign->isHidden());
     const std::string reason = std::strerror(c.err);
     EXPECT_EQ(sign->toolTip().toStdString(), "Log write failed: " + f1.string() + ": " + reason);
-    const std::string shown = sign->text().toStdString();
-    EXPECT_EQ(shown.rfind("Log write failed: ", 0), 0u) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - reason.size()), reason) << shown;
-    EXPECT_LE(sign->fontMetrics().horizontalAdvance(sign->text().section(QStringLiteral(": "), 1, -2)),
-              win->fraDataSave->contentsRect().width())
-        << "the file's path fits one line of the frame";
+    // Title, path, reason on three lines; the path fits the frame's width
+    // and keeps the file's name.
+    const QStringList shown = sign->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 3) << sign->text().toStdString();
+    EXPECT_EQ(shown[0].toStdString(), "Log write failed:");
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("/LOG_01.DAT:"))) << shown[1].toStdString();
+    EXPECT_LE(sign->fontMetrics().horizontalAdvance(shown[1]), win->fraDataSave->contentsRect().width());
+    EXPECT_EQ(shown[2].toStdString(), reason);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(fileText(f1), before);
 
