@@ -26,14 +26,8 @@ keep_lines=20
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-data=$work/data
-mkdir -p "$data"
-show_extra() {
-    local f
-    for f in "$data"/*; do [ -e "$f" ] && { echo "--- $f"; tail -3 "$f" | cat -A; }; done
-}
 e2e_usable_meters_123
-printf '%s\r\n' Yes 1 sec "$data" ZQ 0 0 0 >"$home/CFG/SaveData.INI"
+e2e_data_folder
 
 e2e_start_sim --meters 1,2,3 --reg 1:101=5 --fault 3:silent
 e2e_start_zq
@@ -104,14 +98,18 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 # Meter 1's log file read-only: its lines fail, the sign (RGB 200, 0, 0) shows.
 sign='rgb(200,0,0)'
 red0=$(count "$out/faults-ng-meter.png" "$sign")
+# Shoots $1 and counts the sign's pixels in it into $red.
+shoot_sign() {
+    shoot "$1"
+    red=$(count "$out/$1" "$sign")
+    echo "e2e: $red pixels of the sign's colour in $1 (before the fault: $red0)"
+}
 chmod 0444 "$data/ZQ_01.DAT"
 size1=$(stat -c %s "$data/ZQ_01.DAT")
 lines2=$(wc -l <"$data/ZQ_02.DAT")
 polls0=$(e2e_polls)
 sleep 4
-shoot faults-log-failed.png
-red=$(count "$out/faults-log-failed.png" "$sign")
-echo "e2e: $red red pixels in the left column with the log file read-only (before: $red0)"
+shoot_sign faults-log-failed.png
 [ "$red" -ge $((red0 + 3000)) ] || fail "no red failure sign in the Data Save frame ($red red pixels)"
 [ "$(stat -c %s "$data/ZQ_01.DAT")" -eq "$size1" ] || fail "the read-only log file was written"
 [ "$(wc -l <"$data/ZQ_02.DAT")" -ge $((lines2 + 3)) ] || fail "meter 2's log stopped while meter 1's failed"
@@ -123,9 +121,7 @@ fi
 # Writable again: the sign goes, meter 1's lines go on.
 chmod 0644 "$data/ZQ_01.DAT"
 sleep 3
-shoot faults-log-restored.png
-red=$(count "$out/faults-log-restored.png" "$sign")
-echo "e2e: $red red pixels after the file became writable again"
+shoot_sign faults-log-restored.png
 [ "$red" -le $((red0 + 100)) ] || fail "the failure sign stayed after the log file became writable"
 [ "$(stat -c %s "$data/ZQ_01.DAT")" -gt "$size1" ] || fail "meter 1's lines did not go on"
 
