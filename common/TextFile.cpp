@@ -75,6 +75,14 @@ bool appendLine(const std::string& path, std::string_view line, std::string* err
         setError(error, "cannot open " + path, errno);
         return false;
     }
+    // A file marked read-only stays as it is, also for the superuser, whom
+    // the mode alone would not stop.
+    struct stat mode {};
+    if (::fstat(fd, &mode) == 0 && S_ISREG(mode.st_mode) && (mode.st_mode & 0222) == 0) {
+        ::close(fd);
+        setError(error, "cannot open " + path, EACCES);
+        return false;
+    }
     std::string record(line);
     record += "\r\n";
 

@@ -22,7 +22,8 @@ bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& l
 
 // Appends `line` plus CR LF in one write, creating the file when missing.
 // A short write is undone (the file is cut back to its old size), so no
-// partial line is left for the next append to join.
+// partial line is left for the next append to join. A file whose mode grants
+// nobody write access is refused (the superuser too) and left as it is.
 bool appendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
 
 }  // namespace zq

@@ -331,6 +331,8 @@ void LinkEngine::BookOutcome(ReplyOutcome o) {
     auto status = [&](bool ok) {
         m_.MeterStatusTable.setText(2, r, ok ? "OK" : "NG");
         m_.MeterStatusTable.setBackColor(2, r, ok ? kLinkGreen : kLinkBlack);
+        // "NG" in white, so that it reads on its black cell.
+        m_.MeterStatusTable.setForeColor(2, r, ok ? kBlack : kWhite);
     };
     switch (o) {
     case ReplyOutcome::OutcomeOk:

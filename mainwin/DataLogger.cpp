@@ -268,6 +268,26 @@ bool DueGrid::Advance(std::int64_t wallMs, std::int64_t monoMs, std::int64_t int
     return true;
 }
 
+// ---- lines that cannot be written ------------------------------------------------------------------
+
+std::string LogWriteFailureText(std::string_view file, std::string_view reason) {
+    std::string s = "Log write failed: ";
+    s.append(file);
+    s += ": ";
+    s.append(reason);
+    return s;
+}
+
+namespace {
+
+// The system's reason at the end of a file error ("cannot open PATH: Permission denied").
+std::string reasonOf(const std::string& error) {
+    const auto colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+}  // namespace
+
 // ---- the logging step ----------------------------------------------------------------------------
 
 DataLogger::DataLogger(mdlZQ540& m, Clock& clock) : m_(m), clock_(clock) {}
@@ -300,9 +320,10 @@ std::string DataLogger::LogFileName(int meter, std::int64_t wallMs) {
     return LogFileNameDaily(m_.gDSaveFolder, m_.gDSaveFName, address, stamp_.logDay);
 }
 
-bool DataLogger::appendAt(const std::string& fileName, int meterRow, std::int64_t wallMs) {
+DataLogger::Append DataLogger::appendAt(const std::string& fileName, int meterRow, std::int64_t wallMs,
+                                        std::string* error) {
     const auto values = LogValuesOfRow(m_.MonitorTable, meterRow);
-    if (!values) return false;
+    if (!values) return Append::NoValues;
     const Stamp& stamp = stampAt(wallMs);
     line_.assign(stamp.dateTime);
     line_ += '\t';
@@ -312,25 +333,44 @@ bool DataLogger::appendAt(const std::string& fileName, int meterRow, std::int64_
     line_ += '\t';
     line_ += formatNumber(values->mv);
     // One write of the whole line; a partial one is cut back by appendLine.
-    return appendLine(fileName, line_);
+    return appendLine(fileName, line_, error) ? Append::Written : Append::Failed;
 }
 
 bool DataLogger::AppendLogLine(const std::string& fileName, int meterRow) {
-    return appendAt(fileName, meterRow, clock_.wallMs());
+    return appendAt(fileName, meterRow, clock_.wallMs(), nullptr) == Append::Written;
 }
 
 int DataLogger::LogStep(bool fixLit, bool prgLit, bool portOpen) {
-    if (m_.gDSaveEnable != "Yes" || !(fixLit || prgLit)) return 0;
+    if (m_.gDSaveEnable != "Yes") {
+        failure_.reset();  // nothing is being saved, so nothing fails
+        return 0;
+    }
+    if (!(fixLit || prgLit)) return 0;
     const std::int64_t now = clock_.wallMs();
     if (!grid_.Advance(now, clock_.monotonicMs(), LogIntervalMs(m_.gDSaveIntv, m_.gDSaveUnit))) return 0;
     if (!portOpen) return 0;  // the due time has moved on all the same
 
     int written = 0;
+    std::optional<LogWriteFailure> failed;
+    std::string error;
     for (int i = 0; i <= m_.gLastMeter && m_.MeterIndexValid(i); ++i) {
         if (m_.MeterStatusTable.text(kColLinkStatus, i + 1) != "OK") continue;
         // One clock reading per line: its file (log day) and its date and time.
         const std::int64_t t = clock_.wallMs();
-        if (appendAt(LogFileName(i, t), i + 1, t)) ++written;
+        const std::string file = LogFileName(i, t);
+        switch (appendAt(file, i + 1, t, &error)) {
+        case Append::Written: ++written; break;
+        case Append::Failed:
+            // The step goes on with the other meters; the first failure is shown.
+            if (!failed) failed = LogWriteFailure{file, reasonOf(error)};
+            break;
+        case Append::NoValues: break;
+        }
+    }
+    if (failed) {
+        failure_ = std::move(failed);
+    } else if (written > 0) {
+        failure_.reset();
     }
     return written;
 }

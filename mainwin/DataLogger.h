@@ -105,6 +105,19 @@ private:
     std::optional<std::int64_t> lastWall_, lastMono_;
 };
 
+// ---- lines that cannot be written ---------------------------------------------------------
+
+// A data log line that could not be written: its file and the system's
+// reason ("Permission denied", "No space left on device", ...).
+struct LogWriteFailure {
+    std::string file;
+    std::string reason;
+    bool operator==(const LogWriteFailure&) const = default;
+};
+
+// "Log write failed: <file>: <reason>"
+std::string LogWriteFailureText(std::string_view file, std::string_view reason);
+
 // ---- the logging step ---------------------------------------------------------------------
 
 class DataLogger {
@@ -116,6 +129,13 @@ public:
     // and PRG (NOW lamp 2) lamps as the display of this tick left them;
     // portOpen is the main window's port state. Returns the lines written.
     int LogStep(bool fixLit, bool prgLit, bool portOpen);
+
+    // The failure of the last due step that could not write a line, for the
+    // window to show: set by every such step (its first failure), cleared by
+    // a step that wrote every line it tried, and when data saving is off. A
+    // step that tries no line (gate shut, port closed, no meter "OK") leaves
+    // it as it is. Lost lines are not retried; the next due line is.
+    const std::optional<LogWriteFailure>& writeFailure() const { return failure_; }
 
     // The port has been opened: the due time is forgotten, so the grid
     // starts again at the first tick that passes the gates.
@@ -143,14 +163,17 @@ private:
         bool hasLogDay = false;
         LocalTime logDay;
     };
+    enum class Append { Written, NoValues, Failed };
     const Stamp& stampAt(std::int64_t wallMs);
-    bool appendAt(const std::string& fileName, int meterRow, std::int64_t wallMs);
+    // `error` gets the failure's text when the line could not be written.
+    Append appendAt(const std::string& fileName, int meterRow, std::int64_t wallMs, std::string* error);
 
     mdlZQ540& m_;
     Clock& clock_;
     DueGrid grid_;
     Stamp stamp_;
     std::string line_;
+    std::optional<LogWriteFailure> failure_;
 };
 
 }  // namespace zq

@@ -1,5 +1,7 @@
 #include "frmZQ540_Main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,6 +36,8 @@ namespace zq {
 namespace {
 
 constexpr int kToolbarWidth = 132;
+// The data log's failure sign: RGB 200, 0, 0.
+constexpr Color kLogFailColor = 0x0000C8;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -42,6 +46,18 @@ void paintButton(QPushButton* b, std::uint32_t bgr) {
     pal.setColor(QPalette::Button, colorFromBgr(bgr));
     b->setPalette(pal);
     b->setAutoFillBackground(true);
+}
+
+// `path` shortened to `width` pixels: the folder elided in the middle, the
+// file's name kept whole while it fits.
+QString ElidePath(const QFontMetrics& fm, const QString& path, int width) {
+    if (fm.horizontalAdvance(path) <= width) return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const int room = width - fm.horizontalAdvance(name);
+    if (slash < 0 || room < fm.horizontalAdvance(QStringLiteral("/…/")))
+        return fm.elidedText(path, Qt::ElideMiddle, width);
+    return fm.elidedText(path.left(slash + 1), Qt::ElideMiddle, room) + name;
 }
 
 }  // namespace
@@ -128,6 +144,21 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     ds->addWidget(lblDSave_Unit, 1, 2);
     labels_["lblDSave_Unit"] = lblDSave_Unit;
     addRow(2, "By Date", lblDaySave, "lblDaySave");
+    // Red with white text while data log lines cannot be written.
+    lblDSave_Fail = new QLabel(fraDataSave);
+    lblDSave_Fail->setObjectName(QStringLiteral("lblDSave_Fail"));
+    lblDSave_Fail->setWordWrap(true);
+    lblDSave_Fail->setMargin(4);
+    lblDSave_Fail->setAutoFillBackground(true);
+    QPalette failPal = lblDSave_Fail->palette();
+    failPal.setColor(QPalette::Window, colorFromBgr(kLogFailColor));
+    failPal.setColor(QPalette::WindowText, Qt::white);
+    lblDSave_Fail->setPalette(failPal);
+    QFont failFont = lblDSave_Fail->font();
+    failFont.setBold(true);
+    lblDSave_Fail->setFont(failFont);
+    lblDSave_Fail->hide();
+    ds->addWidget(lblDSave_Fail, 3, 0, 1, 3);
     labels_["lblMC_No"] = lblMC_No;
     side->addWidget(fraDataSave);
 
@@ -174,6 +205,7 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
     };
     picSingle->logStep = [this] {
         logger.LogStep(picSingle->lamps().fix(), picSingle->lamps().prg(), PortOpen());
+        ShowLogWriteFailure(logger.writeFailure());
     };
     buildTrendBar();
     picComm = buildCommView();
@@ -616,6 +648,27 @@ void frmZQ540_Main::LampsChanged(Color send, Color recv) {
 }
 
 void frmZQ540_Main::ShowError(const std::string& text) { dialogs_.messageBox(qs(text)); }
+
+void frmZQ540_Main::ShowLogWriteFailure(const std::optional<LogWriteFailure>& failure) {
+    if (failure == shownLogFailure_) return;
+    shownLogFailure_ = failure;
+    if (!failure) {
+        lblDSave_Fail->hide();
+        lblDSave_Fail->clear();
+        lblDSave_Fail->setToolTip(QString());
+        return;
+    }
+    // Three lines: the title, the file's path (its folder shortened in the
+    // middle so that the path fits one line and its name stays whole), the
+    // reason. The tooltip holds the whole text on one line.
+    const QFontMetrics fm = lblDSave_Fail->fontMetrics();
+    const QMargins m = fraDataSave->layout()->contentsMargins();
+    const int line = fraDataSave->contentsRect().width() - m.left() - m.right() - 2 * lblDSave_Fail->margin();
+    const QString file = ElidePath(fm, qs(failure->file), std::max(60, line - fm.horizontalAdvance(':') - 4));
+    lblDSave_Fail->setText(QStringLiteral("Log write failed:\n") + file + QStringLiteral(":\n") + qs(failure->reason));
+    lblDSave_Fail->setToolTip(qs(LogWriteFailureText(failure->file, failure->reason)));
+    lblDSave_Fail->show();
+}
 
 void frmZQ540_Main::SetLabelCaption(const std::string& label, const std::string& caption) {
     auto it = labels_.find(label);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMainWindow>
@@ -109,6 +110,9 @@ public:
     void ResetDataLogDue() override;
     void LampsChanged(Color send, Color recv) override;
     void ShowError(const std::string& text) override;
+    // The data log's failure sign in the "Data Save" frame: shown while
+    // lines cannot be written, gone when one is written again.
+    void ShowLogWriteFailure(const std::optional<LogWriteFailure>& failure);
     void SetLabelCaption(const std::string& label, const std::string& caption) override;
 
     // ---- what other windows and tests use ------------------------------------------------
@@ -147,6 +151,7 @@ public:
     QLabel* lblDSave_Intv = nullptr;
     QLabel* lblDSave_Unit = nullptr;
     QLabel* lblDaySave = nullptr;
+    QLabel* lblDSave_Fail = nullptr;
     SingleMeterPanel* picSingle = nullptr;
     MyText* txtGrpInterval = nullptr;
     QCheckBox* chb3D = nullptr;
@@ -199,6 +204,7 @@ private:
     std::function<void()> programEnd_;
     bool portOpen_ = false;
     bool online_ = false;
+    std::optional<LogWriteFailure> shownLogFailure_;
 
 public:
     // The live trend's samples and the data log's due time, run by the

@@ -65,8 +65,7 @@ void ParameterForms::notifyRefreshed() {
 
 void ParameterForms::StartWrite(const WriteLists& lists) {
     frmZQ540_Parameter& w = Parameter();
-    w.Fillmeter1->setValue(0);
-    w.Fillmeter1->setText(QString::number(w.Fillmeter1->Value()) + QStringLiteral("%"));
+    w.ResetProgress();
     w.SetMessage(QString::fromUtf8(kMsgReceiving));
     if (!lists.regs2.empty() || lists.request == ReqWritePID) {
         m_.gWrCount2 = static_cast<std::int32_t>(lists.regs2.size());

@@ -85,6 +85,7 @@ frmZQ540_Parameter::frmZQ540_Parameter(ParameterForms& forms, QWidget* parent)
     Fillmeter1 = new Fillmeter(this);
     Fillmeter1->setObjectName(QStringLiteral("Fillmeter1"));
     Fillmeter1->setGeometry(kMargin + 530, 8, kGridWidth - 530, 26);
+    Fillmeter1->setToolTip(QStringLiteral("Upload/Download 진행율"));
 
     btnClose = new QPushButton(QStringLiteral("&Cancel"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -111,8 +112,7 @@ void frmZQ540_Parameter::Form_Load() {
     RefreshDisplay();
     AddMapMerges(ParamDisplayTable);
     mergesMade_ = true;
-    Fillmeter1->setValue(0);
-    Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
+    ResetProgress();
     SetMessage(QString::fromUtf8(kMsgReceiving));
     forms_.module().gReqCode = ReqReadGroup1;
 }
@@ -160,6 +160,12 @@ void frmZQ540_Parameter::paintMessage() {
 void frmZQ540_Parameter::SetProgress(const QString& text, int value) {
     Fillmeter1->setText(text);
     Fillmeter1->setValue(value);
+}
+
+void frmZQ540_Parameter::ResetProgress() {
+    Fillmeter1->setValue(0);
+    Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
+    Fillmeter1->setValue(0);
 }
 
 void frmZQ540_Parameter::SetMessage(const QString& text) { lblMsg->setText(text); }

@@ -49,6 +49,10 @@ public:
 
     // ---- hooks -----------------------------------------------------------------------
     void SetProgress(const QString& text, int value);  // Fillmeter1.Text, then .Value
+    // Fillmeter1.Value 0, then .Text "0%" (the value read back and "%"), then
+    // .Value 0 once more so that the bar draws "0%" at once instead of the
+    // text of the last read.
+    void ResetProgress();
     void SetMessage(const QString& text);              // lblMsg caption
     QString Message() const;
     Timer& tmrRefresh() { return *tmrRefresh_; }

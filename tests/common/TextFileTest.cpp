@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -240,6 +242,18 @@ TEST_F(TextFileTest, AppendUndoesShortWrite) {
     EXPECT_EQ(bytes("log.DAT"), "first\r\n");
     ASSERT_TRUE(zq::appendLine(path("log.DAT"), "next"));
     EXPECT_EQ(bytes("log.DAT"), "first\r\nnext\r\n");
+}
+
+TEST_F(TextFileTest, AppendLeavesAReadOnlyFileAlone) {
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "first"));
+    ASSERT_EQ(::chmod(path("log.DAT").c_str(), 0444), 0);
+    std::string error;
+    EXPECT_FALSE(zq::appendLine(path("log.DAT"), "second", &error));  // the superuser too
+    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+    EXPECT_EQ(bytes("log.DAT"), "first\r\n");
+    ASSERT_EQ(::chmod(path("log.DAT").c_str(), 0644), 0);
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "second"));
+    EXPECT_EQ(bytes("log.DAT"), "first\r\nsecond\r\n");
 }
 
 TEST_F(TextFileTest, AppendReportsUnopenableFile) {

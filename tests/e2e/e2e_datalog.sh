@@ -23,15 +23,9 @@ keep_lines=10
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-data=$work/data
-mkdir -p "$data"
-show_extra() {
-    local f
-    for f in "$data"/*; do [ -e "$f" ] && { echo "--- $f"; cat -A "$f"; }; done
-}
 e2e_usable_meters_123
 # Save on, every 1 sec, into $data, prefix ZQ, one file per meter (no daily files).
-printf '%s\r\n' Yes 1 sec "$data" ZQ 0 0 0 >"$home/CFG/SaveData.INI"
+e2e_data_folder
 
 e2e_start_sim --meters 1,2,3 --reg 1:101=5 --reg 2:614=2 --reg 3:101=2
 e2e_start_zq

@@ -76,6 +76,19 @@ e2e_usable_meters() {
 # CFG/SetEnv.INI with meters 1, 2 and 3 usable.
 e2e_usable_meters_123() { e2e_usable_meters 1 2 3; }
 
+# A data-log folder $data below $work, which a failure shows, and
+# CFG/SaveData.INI saving into it every second, prefix ZQ, one file per
+# meter (no daily files).
+e2e_data_folder() {
+    data=$work/data
+    mkdir -p "$data"
+    show_extra() {
+        local f
+        for f in "$data"/*; do [ -e "$f" ] && { echo "--- $f"; cat -A "$f"; }; done
+    }
+    printf '%s\r\n' Yes 1 sec "$data" ZQ 0 0 0 >"$home/CFG/SaveData.INI"
+}
+
 # Starts the simulator with the given arguments (after --home and --log).
 e2e_start_sim() {
     "$sim" --home "$home" --log "$work/sim.log" "$@" >"$work/sim.out" 2>&1 &

@@ -9,7 +9,8 @@
 # pressed with Alt+O. The simulator must see the DWR with the seven lock
 # registers (520 now 1), then the seven group reads, and the map's UPDN cell
 # must then show what the RUN cell shows ("ON"). A screenshot of the map with
-# its bar at 100 % goes to ARTEFACT-DIR (parameters-map.png).
+# its bar at 100 % goes to ARTEFACT-DIR (parameters-map.png), and one taken
+# right after OK, its bar reading "0%" (parameters-after-ok.png).
 set -euo pipefail
 
 zq=$1
@@ -96,7 +97,11 @@ lines=$(wc -l <"$work/sim.log")
 # The first box (UPDN) has the focus: OFF -> ON, then OK.
 xdotool key Down
 sleep 0.3
+# The bar right after OK reads "0%" at once.
 xdotool key --clearmodifiers alt+o
+sleep 0.3
+import -window "$pwid" "$out/parameters-after-ok.png" || fail "no screenshot after OK"
+echo "e2e: screenshot $out/parameters-after-ok.png"
 
 dwr() { tail -n +"$((lines + 1))" "$work/sim.log" | cut -f2 | grep -m1 '^01DWR,07,0520,' || true; }
 hasdwr() { [ -n "$(dwr)" ]; }
@@ -121,6 +126,14 @@ import -window root "$shot" || fail "no screenshot"
 [ "$(crop "$shot" 21)" = "$(crop "$shot" 23)" ] || fail "the map's UPDN cell does not show ON after the read-back"
 [ "$(crop "$shot" 21)" != "$(crop "$shot" 22)" ] || fail "the map's UPDN cell still looks like OFF"
 echo "e2e: screenshot $shot; UPDN shows ON after the write and the read-back"
+# The bar's hint, shown by resting the mouse on the bar: a picture to look at.
+xdotool windowfocus --sync "$pwid" 2>/dev/null || true
+xdotool mousemove $((mapx + 690)) $((mapy + 18))
+sleep 0.3
+xdotool mousemove $((mapx + 700)) $((mapy + 20))
+sleep 2
+import -window root -crop "900x120+$((mapx + 300))+$mapy" "$out/parameters-bar-hint.png" 2>/dev/null || true
+xdotool mousemove 0 0
 
 # Cancel closes the map; then quit.
 xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"

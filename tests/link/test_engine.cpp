@@ -190,9 +190,11 @@ TEST_F(EngineFixture, ReplyWithoutOkIsNgAndRepeats) {
     EXPECT_EQ(counter(0, 2), 1);
     EXPECT_EQ(m.MeterStatusTable.text(2, 1), "NG");
     EXPECT_EQ(m.MeterStatusTable.backColor(2, 1), kLinkBlack);
+    EXPECT_EQ(m.MeterStatusTable.foreColor(2, 1), kWhite);  // "NG" reads on black
     runFrames(1);
     EXPECT_EQ(counter(0, 1), 1);
     EXPECT_EQ(m.MeterStatusTable.backColor(2, 1), kLinkGreen);
+    EXPECT_EQ(m.MeterStatusTable.foreColor(2, 1), kBlack);
 }
 
 TEST_F(EngineFixture, BadSumIsCrcErrorAndRepeats) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -518,6 +520,89 @@ TEST_F(DataLogTest, PortOpeningRestartsTheGrid) {
     log_.ResetDue();
     EXPECT_EQ(log_.LogStep(false, true, true), 3);
     EXPECT_EQ(*log_.dueMs(), clock_.wallMs());
+}
+
+// ---- lines that cannot be written ----------------------------------------------------------------
+
+enum class WriteFault { ReadOnlyFile, FullDisk, MissingFolder };
+
+struct WriteFaultCase {
+    const char* name;
+    WriteFault fault;
+    int err;             // the system's reason the failure names (its text)
+    int othersWritten;   // lines a step still writes (meters 2 and 7)
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class LogWriteFaultTest : public DataLogTest, public testing::WithParamInterface<WriteFaultCase> {};
+
+// While meter 1's line cannot be written the failure is kept (its file and
+// why), the other meters' lines are written, no partial line is left, and
+// the due time moves on: the lost lines are not retried, the next due line
+// is, and writing it clears the failure.
+TEST_P(LogWriteFaultTest, FailureIsKeptUntilALineIsWrittenAgain) {
+    const WriteFaultCase& c = GetParam();
+    ASSERT_EQ(log_.LogStep(false, true, true), 3);
+    EXPECT_FALSE(log_.writeFailure().has_value());
+    const std::string before = fileBytes(file(1));
+    const std::string parked = dir_ + ".parked";
+    {
+        std::optional<FileSizeLimit> full;
+        switch (c.fault) {
+        case WriteFault::ReadOnlyFile:
+            fs::permissions(file(1), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case WriteFault::FullDisk: full.emplace(before.size() + 10); break;
+        case WriteFault::MissingFolder: fs::rename(dir_, parked); break;
+        }
+        for (int step = 0; step < 2; ++step) {
+            clock_.advance(1000);
+            EXPECT_EQ(log_.LogStep(false, true, true), c.othersWritten);
+            ASSERT_TRUE(log_.writeFailure().has_value());
+            EXPECT_EQ(log_.writeFailure()->file, file(1));
+            EXPECT_EQ(log_.writeFailure()->reason, std::strerror(c.err));
+        }
+        EXPECT_EQ(*log_.dueMs(), clock_.wallMs());
+    }
+    if (c.fault == WriteFault::MissingFolder) fs::rename(parked, dir_);
+    fs::permissions(file(1), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fileBytes(file(1)), before);
+
+    clock_.advance(1000);
+    EXPECT_EQ(log_.LogStep(false, true, true), 3);
+    EXPECT_FALSE(log_.writeFailure().has_value());
+    EXPECT_EQ(lines(1), (std::vector<std::string>{"2026-03-05\t13:00:00\t25.5\t10\t50",
+                                                  "2026-03-05\t13:00:03\t25.5\t10\t50"}));
+    EXPECT_EQ(lines(2).size(), c.othersWritten > 0 ? 4u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LogWriteFaultTest,
+    testing::Values(WriteFaultCase{"ReadOnlyFile", WriteFault::ReadOnlyFile, EACCES, 2},
+                    WriteFaultCase{"FullDisk", WriteFault::FullDisk, ENOSPC, 0},
+                    WriteFaultCase{"MissingFolder", WriteFault::MissingFolder, ENOENT, 0}),
+    [](const testing::TestParamInfo<WriteFaultCase>& i) { return std::string(i.param.name); });
+
+// A step that tries no line proves nothing and keeps the failure; switching
+// data saving off drops it.
+TEST_F(DataLogTest, FailureStaysUntilATryAndGoesWhenSavingIsOff) {
+    fs::remove_all(dir_);
+    EXPECT_EQ(log_.LogStep(false, true, true), 0);
+    ASSERT_TRUE(log_.writeFailure().has_value());
+    EXPECT_EQ(LogWriteFailureText(log_.writeFailure()->file, log_.writeFailure()->reason),
+              "Log write failed: " + file(1) + ": " + std::strerror(ENOENT));
+    fs::create_directory(dir_);
+    clock_.advance(1000);
+    EXPECT_EQ(log_.LogStep(false, true, false), 0);  // port closed
+    clock_.advance(1000);
+    EXPECT_EQ(log_.LogStep(false, false, true), 0);  // the selected meter does not run
+    for (int r = 1; r <= 3; ++r) m_.MeterStatusTable.setText(2, r, "NG");
+    EXPECT_EQ(log_.LogStep(false, true, true), 0);   // no meter answers
+    EXPECT_TRUE(log_.writeFailure().has_value());
+    m_.gDSaveEnable = "No";
+    EXPECT_EQ(log_.LogStep(false, true, true), 0);
+    EXPECT_FALSE(log_.writeFailure().has_value());
 }
 
 }  // namespace

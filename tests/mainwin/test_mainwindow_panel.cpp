@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,9 +15,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QTest>
 
 #include "Chart.h"
+#include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 
 namespace zqtest {
@@ -140,18 +145,26 @@ struct LogCase {
 
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The lines of a data log file; a partial last line fails the test.
+std::vector<std::string> logLines(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t e; (e = all.find("\r\n", at)) != std::string::npos; at = e + 2)
+        out.push_back(all.substr(at, e - at));
+    EXPECT_EQ(at, all.size()) << file << " ends in a partial line";
+    return out;
+}
+
 class PanelDataLogTest : public PanelInWindowTest, public testing::WithParamInterface<LogCase> {
 protected:
-    static std::vector<std::string> lines(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> out;
-        std::size_t at = 0;
-        for (std::size_t e; (e = all.find("\r\n", at)) != std::string::npos; at = e + 2)
-            out.push_back(all.substr(at, e - at));
-        EXPECT_EQ(at, all.size()) << file << " ends in a partial line";
-        return out;
-    }
+    static std::vector<std::string> lines(const fs::path& file) { return logLines(file); }
 };
 
 TEST_P(PanelDataLogTest, WritesLinesOnlyWhileTheSelectedMeterRuns) {
@@ -207,6 +220,79 @@ INSTANTIATE_TEST_SUITE_P(RunStates, PanelDataLogTest,
                          testing::Values(LogCase{"Fix", 5, true}, LogCase{"Program", 2, true},
                                          LogCase{"Reset", 4, false}),
                          [](const testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
+
+// ---- a data log that cannot be written ---------------------------------------------------
+
+struct LogFaultCase {
+    const char* name;
+    bool fullDisk;  // else meter 1's file is made read-only
+    int err;        // the reason the sign names
+};
+
+void PrintTo(const LogFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelLogFaultTest : public PanelInWindowTest, public testing::WithParamInterface<LogFaultCase> {};
+
+// While lines cannot be written the "Data Save" frame shows the failure (no
+// message box), the link goes on polling, and the sign goes once a line is
+// written again; no partial line is ever left in the file.
+TEST_P(PanelLogFaultTest, SignShowsWhileLinesFailAndGoesWhenTheyAreWritten) {
+    const LogFaultCase& c = GetParam();
+    const fs::path data = root_ / "data";
+    fs::create_directories(data);
+    writeCfg("SaveData.INI", {"Yes", "1", "sec", data.string(), "LOG", "0", "0", "0"});
+    usableMeters({1});
+    sim.addMeter(1);
+    ASSERT_TRUE(sim.setReg(1, 101, 5));  // fixed run
+    clock.setWallMs(1'700'000'000'000);
+    openAndScan();
+    win->show();
+    const fs::path f1 = data / "LOG_01.DAT";
+    ASSERT_TRUE(advanceUntil([&] { return fs::exists(f1) && fs::file_size(f1) > 0; }));
+    QLabel* sign = win->lblDSave_Fail;
+    EXPECT_TRUE(sign->isHidden());
+
+    const std::string before = fileText(f1);
+    const auto polls = [&] {
+        const auto f = frames();
+        return std::count_if(f.begin(), f.end(), isMonitorPoll);
+    };
+    const auto pollsBefore = polls();
+    {
+        std::optional<zq::test::FileSizeLimit> full;
+        if (c.fullDisk) {
+            full.emplace(before.size() + 10);
+        } else {
+            fs::permissions(f1, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        advance(3000);
+    }
+    EXPECT_GE(polls() - pollsBefore, 4) << "polling stopped";
+    EXPECT_FALSE(sign->isHidden());
+    const std::string reason = std::strerror(c.err);
+    EXPECT_EQ(sign->toolTip().toStdString(), "Log write failed: " + f1.string() + ": " + reason);
+    // Title, path, reason on three lines; the path fits the frame's width
+    // and keeps the file's name.
+    const QStringList shown = sign->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 3) << sign->text().toStdString();
+    EXPECT_EQ(shown[0].toStdString(), "Log write failed:");
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("/LOG_01.DAT:"))) << shown[1].toStdString();
+    EXPECT_LE(sign->fontMetrics().horizontalAdvance(shown[1]), win->fraDataSave->contentsRect().width());
+    EXPECT_EQ(shown[2].toStdString(), reason);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(fileText(f1), before);
+
+    fs::permissions(f1, fs::perms::owner_read | fs::perms::owner_write);
+    advance(2000);
+    EXPECT_TRUE(sign->isHidden());
+    EXPECT_GT(fileText(f1).size(), before.size()) << "lines go on";
+    for (const auto& l : logLines(f1)) EXPECT_TRUE(wellFormedLine(l)) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PanelLogFaultTest,
+                         testing::Values(LogFaultCase{"ReadOnlyFile", false, EACCES},
+                                         LogFaultCase{"FullDisk", true, ENOSPC}),
+                         [](const testing::TestParamInfo<LogFaultCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace zqtest

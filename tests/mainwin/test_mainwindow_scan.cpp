@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "GridPixels.h"
 #include "GridView.h"
 #include "MainWindowFixture.h"
 
@@ -208,6 +209,32 @@ TEST_F(ScanTest, MeterSelectionByClick) {
     ASSERT_GT(f.size(), before);
     EXPECT_EQ(f[before].substr(0, 5), "03DRR");
     EXPECT_FALSE(isMonitorPoll(f[before])) << "the group read comes first";
+}
+
+// A meter that does not answer stays "NG" on its black cell, in white so
+// that it reads; "OK" stays black on green. The meter table shows so beside
+// the single-meter panel and beside the communication view alike.
+TEST_F(ScanTest, NgStatusCellReadsWhiteOnBlack) {
+    usableMeters({1, 2});
+    sim.addMeter(1);  // meter 2 never answers
+    makeWindow();
+    win->show();
+    trigger(MainMenu::mSetPortOpen);
+    ASSERT_TRUE(advanceUntil([&] { return win->online() && m->gRunCode == zq::ReqMonitorPoll; }));
+    advance(300);
+    const zq::CellTable& t = m->MeterStatusTable;
+    ASSERT_EQ(t.text(2, 2), "NG");
+    EXPECT_EQ(t.backColor(2, 2), zq::kLinkBlack);
+    EXPECT_EQ(t.foreColor(2, 2), zq::kWhite);
+    ASSERT_EQ(t.text(2, 1), "OK");
+    EXPECT_EQ(t.foreColor(2, 1), zq::kBlack);
+    for (const bool commView : {false, true}) {
+        SCOPED_TRACE(commView ? "beside the communication view" : "beside the single-meter panel");
+        if (commView) trigger(MainMenu::mHelpCommDataView);
+        ASSERT_EQ(win->picComm->isVisible(), commView);
+        EXPECT_GE(zq::test::contrastingPixels(*win->sprdStatus, 2, 2, Qt::black), 10);
+        EXPECT_GE(zq::test::contrastingPixels(*win->sprdStatus, 2, 1, QColor(0, 255, 0)), 10);
+    }
 }
 
 // The port toggle while online closes the port and goes offline; the flag

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "GridPixels.h"
 #include "GridView.h"
 #include "MainWindowFixture.h"
 #include "frmZQ540_Multi.h"
@@ -145,6 +146,19 @@ TEST_F(MultiTest, RefreshShowsEveryRow) {
     tick(50);
     EXPECT_EQ(t.backColor(1, 2), zq::kCommGreen);
     EXPECT_EQ(t.backColor(10, 1), zq::kWhite);
+}
+
+// The COMM cell of a failed meter reads: "NG" drawn dark on its white cell,
+// "OK" on green.
+TEST_F(MultiTest, CommCellTextReadsOnItsColour) {
+    makeModule();
+    mon().setText(MonCol::Status, 2, "NG");
+    auto w = makeMulti();
+    w->show();
+    tick(50);
+    ASSERT_EQ(w->MonTable.text(MultiCol::Comm, 2), "NG");
+    EXPECT_GE(zq::test::contrastingPixels(*w->sprdMon, MultiCol::Comm, 2, Qt::white), 10);
+    EXPECT_GE(zq::test::contrastingPixels(*w->sprdMon, MultiCol::Comm, 1, QColor(0, 255, 0)), 10);
 }
 
 TEST_F(MultiTest, RefreshWalksNoFurtherThanTheRowsItWasBuiltWith) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include <cstdio>
 #include <string>
@@ -90,15 +91,22 @@ TEST_F(PidRoad, ListTwoThenListOneWithItsPauseThenTheSevenReads) {
     d.field(4, 1)->setText("300");    // 4.I
     d.txtARW->setText("120.0");
     const std::size_t mark = sim.requestLog().size();
+    ASSERT_EQ(w.Fillmeter1->DrawnText(), QStringLiteral("100%"));
     d.btnOK->click();
     EXPECT_EQ(m.gReqCode, ReqWritePID);
+    // The bar shows "0%" at once, not the last read's "100%", and counts up
+    // from there with the seven reads.
+    EXPECT_EQ(w.Fillmeter1->Value(), 0);
+    QStringList drawn{w.Fillmeter1->DrawnText()};
 
     for (int t = 0; t < 30000; t += 10) {
         advance(10);
+        if (w.Fillmeter1->DrawnText() != drawn.back()) drawn.push_back(w.Fillmeter1->DrawnText());
         if (w.Message() == QStringLiteral("Receive complete.") && !w.tmrRefresh().enabled() &&
             m.gRunCode == ReqMonitorPoll)
             break;
     }
+    EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), "0% 15% 32% 48% 59% 74% 87% 100%");
     std::vector<SimRequest> seq;
     const auto& log = sim.requestLog();
     for (std::size_t i = mark; i < log.size(); ++i)

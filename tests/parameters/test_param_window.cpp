@@ -94,6 +94,8 @@ TEST_F(ParamWindow, OpeningStepsQueueTheReadAndShowTheLastState) {
     EXPECT_TRUE(w.HeaderMergesMade());
     EXPECT_EQ(w.Fillmeter1->Value(), 0);
     EXPECT_EQ(w.Fillmeter1->Text(), QStringLiteral("0%"));
+    EXPECT_EQ(w.Fillmeter1->DrawnText(), QStringLiteral("0%"));
+    EXPECT_EQ(w.Fillmeter1->toolTip(), QStringLiteral("Upload/Download 진행율"));
     EXPECT_EQ(w.Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
     EXPECT_EQ(m.gReqCode, ReqReadGroup1);
     EXPECT_EQ(refreshes, 1);
