@@ -133,6 +133,36 @@ TEST_F(SegDialogTest, RefusalsAndCancelWriteNothing) {
     EXPECT_EQ(m.SegmentTable.text(2, 21 + 5), "5999");
 }
 
+// OK holds to 99:59 only what the user typed into: a loaded time past it
+// (TM 9999 shows 166:39) and an OFF time nobody touched are written back as
+// they were stored.
+TEST_F(SegDialogTest, OkWritesBackTimesNobodyTouched) {
+    m.PatternTable.setText(2, 1, "1");
+    m.SegmentTable.setText(2, 5, "9999");
+    m.SegmentTable.setText(2, 7, "10");
+    m.SegmentTable.setText(2, 8, "-1");
+    editor.grid = {{{1, 1}, "25.0"}, {{1, 2}, "166:39"}, {{1, 5}, "1"}, {{1, 6}, "0:10"}, {{1, 7}, "OFF"}};
+    auto dlg = open(1);
+    EXPECT_EQ(dlg->txtTM[0]->text(), "166");
+    EXPECT_EQ(dlg->txtTS_OffH[0]->text(), "") << "an OFF time has no parts to show";
+    EXPECT_EQ(dlg->txtTS_OffL[0]->text(), "");
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(dlg->txtTM[0]->text(), "166");
+    EXPECT_EQ(m.SegmentTable.text(2, 5), "9999");
+    EXPECT_EQ(m.SegmentTable.text(2, 7), "10");
+    EXPECT_EQ(m.SegmentTable.text(2, 8), "-1");
+
+    // Typed into: that box is held, the other keeps its text.
+    auto again = open(1);
+    again->txtTM[1]->setText(QStringLiteral("75"));
+    again->txtTS_OffL[0]->setText(QStringLiteral("5"));
+    ASSERT_TRUE(again->btnOK_Click());
+    EXPECT_EQ(again->txtTM[1]->text(), "59");
+    EXPECT_EQ(again->txtTM[0]->text(), "166");
+    EXPECT_EQ(m.SegmentTable.text(2, 5), std::to_string(166 * 60 + 59));
+    EXPECT_EQ(m.SegmentTable.text(2, 8), "5");
+}
+
 TEST_F(SegDialogTest, TimeSignalAndAlarmClicks) {
     auto dlg = open(1);
     dlg->chbTS[2]->click();
