@@ -42,6 +42,8 @@ public:
         return it == grid.end() ? std::string() : it->second;
     }
     void ArmReload() override { ++reloads; }
+    bool unitsKnown = true;
+    bool MeterUnitsKnown() override { return unitsKnown; }
 };
 
 class SegDialogTest : public testing::Test {
@@ -161,6 +163,21 @@ TEST_F(SegDialogTest, OkWritesBackTimesNobodyTouched) {
     EXPECT_EQ(again->txtTM[0]->text(), "166");
     EXPECT_EQ(m.SegmentTable.text(2, 5), std::to_string(166 * 60 + 59));
     EXPECT_EQ(m.SegmentTable.text(2, 8), "5");
+}
+
+// Before the meter's DP-P is known, a set value cannot be scaled: OK refuses.
+TEST_F(SegDialogTest, OkWaitsForTheMetersUnits) {
+    editor.unitsKnown = false;
+    auto dlg = open(1);
+    dlg->txtSV->setText(QStringLiteral("25.0"));
+    dlg->txtTM[1]->setText(QStringLiteral("30"));
+    EXPECT_FALSE(dlg->btnOK_Click());
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>{"No values of this meter yet."}));
+    EXPECT_EQ(m.SegmentTable.text(2, 4), "");
+    EXPECT_EQ(editor.reloads, 0);
+    editor.unitsKnown = true;
+    EXPECT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 4), "250");
 }
 
 TEST_F(SegDialogTest, TimeSignalAndAlarmClicks) {
