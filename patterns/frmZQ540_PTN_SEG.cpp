@@ -23,8 +23,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kSegmentBlockRowCount = 21;
-constexpr int kMaxSegmentCount = 99;
 constexpr const char* kLoadedText = "zqLoadedText";
 
 // Whether the user changed a box's text from what the loader put there.
@@ -270,7 +268,7 @@ void frmZQ540_PTN_SEG::LoadSegment() {
     for (int k = 0; k < kSegmentTimes; ++k)
         for (int part = 0; part < 2; ++part) timeBoxOf(k, part)->setProperty(kLoadedText, timeBoxOf(k, part)->text());
     const int p = editor_.ShownPattern();
-    loadedFromStore_ = n >= 1 && n <= kMaxSegmentCount && p >= 1 && p <= m_.PatternTable.maxCols() &&
+    loadedFromStore_ = n >= 1 && n <= kSegMax && p >= 1 && p <= m_.PatternTable.maxCols() &&
                        n <= roundHalfEven(readNumber(m_.PatternTable.text(p, 1)));
     for (int k = 0; k < kSegmentTimes; ++k) {
         auto& kept = loaded_[static_cast<std::size_t>(k)];
@@ -279,7 +277,7 @@ void frmZQ540_PTN_SEG::LoadSegment() {
         // Kept only when the grid showed that very value.
         const int blockRow = kSegmentTimeBlockRows[static_cast<std::size_t>(k)];
         const int gridRow = k == 0 ? 2 : blockRow - 1;
-        const std::string stored = m_.SegmentTable.text(p, (n - 1) * kSegmentBlockRowCount + blockRow);
+        const std::string stored = m_.SegmentTable.text(p, SegmentStoreRow(n, blockRow));
         if (SegmentCellText(gridRow, stored, 0) == editor_.SegmentGridText(n, gridRow)) kept = stored;
     }
 }
