@@ -104,6 +104,11 @@ int SegCountFromHex(std::string_view fourHex) {
     return std::min(mdlZQ540::HexToLong(low), static_cast<std::int32_t>(kMaxSegments));
 }
 
+bool HeldDuringScan(int code) {
+    return (code >= ReqReadGroup1 && code <= ReqPtnUpReadSegment) || (code >= ReqWriteSel && code <= ReqWritePID) ||
+           (code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment);
+}
+
 int SegCountFromCell(const std::string& text) {
     return static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, kMaxSegments));
 }
@@ -198,10 +203,15 @@ void LinkEngine::tmrSend_Timer() {
     }
     rxFrame_.clear();
     rxHasOK_ = rxHasNG_ = false;
+    if (scanning_ && HeldDuringScan(m_.gReqCode)) {
+        m_.gHeldReqCode = m_.gReqCode;
+        m_.gReqCode = 0;
+    }
     if (m_.gReqCode > 0) {
         m_.gRunCode = m_.gReqCode;
         m_.gReqCode = 0;
     }
+    scanning_ = m_.gRunCode == ReqWhoScan;
     setLamp(shpSend_, kLinkRed);
     tmrBallSend_->setEnabled(true);
     sendRequest();
@@ -532,6 +542,7 @@ void LinkEngine::scanStepGood(const std::string& reply) {
         m_.MeterStatusTable.setText(4, cur + 1, replyText(model.size() > 4 ? model.substr(model.size() - 4) : model));
         m_.gMeterConn[cur] = true;
     }
+    holdQueuedDuringScan();
     const int next = GetNextMeterIndex();
     if (next != 0) {
         m_.gPendingMeter = next;
@@ -539,11 +550,13 @@ void LinkEngine::scanStepGood(const std::string& reply) {
         m_.gReqCode = ReqWhoScan;
         return;
     }
+    scanning_ = false;
     setPanel(4, "");
     SetOnlineMode(true);
     setPendingByEngine(-1);
     m_.gCurMeter = FindActiveMeter(0);
     m_.gRunCode = ReqMonitorPoll;
+    releaseHeld();
 }
 
 void LinkEngine::scanStepTimeout() {
@@ -552,6 +565,7 @@ void LinkEngine::scanStepTimeout() {
         setPanel(4, "Meter [" + std::to_string(m_.gMeterAddr[cur]) + "] ==> Connect NG");
         m_.gMeterConn[cur] = false;
     }
+    holdQueuedDuringScan();
     const int next = GetNextMeterIndex();
     if (next != 0) {
         m_.gPendingMeter = next;
@@ -559,6 +573,7 @@ void LinkEngine::scanStepTimeout() {
         m_.gReqCode = ReqWhoScan;
         return;
     }
+    scanning_ = false;
     int green = 0;
     for (int r = 1; r <= m_.gLastMeter + 1; ++r)
         if (m_.MeterStatusTable.backColor(2, r) == kLinkGreen) ++green;
@@ -570,7 +585,21 @@ void LinkEngine::scanStepTimeout() {
     setPanel(4, "");
     setPendingByEngine(-1);
     m_.gCurMeter = FindActiveMeter(0);
-    m_.gReqCode = ReqReadGroup1;
+    // A request held during the scan runs in place of the parameter read.
+    m_.gReqCode = 0;
+    if (!releaseHeld()) m_.gReqCode = ReqReadGroup1;
+}
+
+void LinkEngine::holdQueuedDuringScan() {
+    if (HeldDuringScan(m_.gReqCode)) m_.gHeldReqCode = m_.gReqCode;
+}
+
+bool LinkEngine::releaseHeld() {
+    const int held = m_.gHeldReqCode;
+    m_.gHeldReqCode = 0;
+    if (held <= 0 || m_.gReqCode > 0) return false;
+    m_.gReqCode = held;
+    return true;
 }
 
 // ---- port control -------------------------------------------------------------------
@@ -594,6 +623,8 @@ bool LinkEngine::OpenPort() {
 
 void LinkEngine::ClosePort() {
     m_.gCommStopped = true;
+    m_.gHeldReqCode = 0;
+    scanning_ = false;
     tmrSend_->setEnabled(false);
     if (port_.isOpen()) port_.clearInBuffer();
     if (port_.isOpen()) port_.close();
@@ -659,6 +690,7 @@ void LinkEngine::RestartScan() {
     }
     m_.gPendingMeter = 0;
     m_.gReqCode = ReqWhoScan;
+    m_.gHeldReqCode = 0;
     m_.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
     timeOverRun_ = 0;
     // The scan may have ended (and gone online) while the list was edited.

@@ -51,6 +51,9 @@ int ProgressPercent(std::int64_t done, std::int64_t total);
 int SegCountFromHex(std::string_view fourHex);
 // A segment count cell read as a whole number held to 0..99.
 int SegCountFromCell(const std::string& text);
+// Requests to the selected meter (parameter reads and writes, pattern
+// transfers): queued while the line scan runs, they wait for its end.
+bool HeldDuringScan(int code);
 
 class LinkEngine {
 public:
@@ -125,6 +128,10 @@ private:
     void dispatch(const std::string& reply);
     void scanStepGood(const std::string& reply);
     void scanStepTimeout();
+    // A request queued while the scan runs is held until the scan has ended.
+    void holdQueuedDuringScan();
+    // The held request, if any, becomes the queued one (the scan has ended).
+    bool releaseHeld();
     void transferStep(const std::string& reply);
     void nextPatternUp();
     void nextPatternDn();
@@ -150,6 +157,7 @@ private:
     bool rxHasOK_ = false;
     bool rxHasNG_ = false;
     int timeOverRun_ = 0;
+    bool scanning_ = false;  // the running request is the line scan
     Color shpSend_ = kLinkBlack;
     Color shpRecv_ = kLinkBlack;
     bool online_ = false;

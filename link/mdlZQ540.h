@@ -72,6 +72,11 @@ public:
     std::int32_t gCurMeter = 0;       // meter index the engine talks to / books on
     std::int32_t gPendingMeter = -1;  // index to make current at the next tick
     bool gCommStopped = false;        // set by closing the port
+    // A request to the selected meter queued while the line scan ran: the
+    // engine keeps it here and queues it once the scan has ended, so the
+    // scan neither loses it nor is cut short by it. Whoever queues the scan
+    // again (the pattern editor's closing) drops it.
+    std::int32_t gHeldReqCode = 0;
 
     // ---- meter list (indexes 0..gLastMeter) -------------------------------
     std::vector<std::int32_t> gMeterAddr;

@@ -13,6 +13,10 @@ void PreparePatternChart(Chart& c, int points, int xMax) {
     c.setSeriesColor(0, 0x00C00000);  // dark blue
     c.setLineWidth(2);
     c.setAxisDecimals(ChartAxis::X, 0);
+    // Half-unit ticks (a short or flat pattern) are labelled with the
+    // decimals they need, so that no two labels read the same.
+    c.setAxisDecimalsFollowStep(ChartAxis::X, true);
+    c.setAxisDecimalsFollowStep(ChartAxis::Y, true);
     c.setAxisMin(ChartAxis::X, 0);
     c.setAxisMax(ChartAxis::X, xMax);
     c.setAxisMin(ChartAxis::Y, 0);

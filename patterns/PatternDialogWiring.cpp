@@ -24,6 +24,7 @@ public:
         return forms_.PTN().SegmentDisplayTable.text(col, row);
     }
     void ArmReload() override { forms_.PTN().tmrRefresh2().setEnabled(true); }
+    bool MeterUnitsKnown() override { return forms_.PTN().MeterUnitsKnown(); }
 
 private:
     PatternForms& forms_;

@@ -21,6 +21,10 @@ public:
     // Switches the editor's reload timer on; an editor that is not open is
     // created hidden first, which runs its opening steps.
     virtual void ArmReload() = 0;
+    // Whether the selected meter's DP-P and time units are known (values in
+    // them may be stored); false while the port is open and the meter has not
+    // been polled yet.
+    virtual bool MeterUnitsKnown() { return true; }
 };
 
 }  // namespace zq

@@ -67,7 +67,17 @@ std::optional<std::string> ScaleTypedToStore(const std::string& typed, int dp) {
     dp = std::clamp(dp, 0, 3);
     const auto whole = scaleDecimal(typed, dp);
     if (!whole || *whole < kRegMin || *whole > kRegMax) return std::nullopt;
-    return scaleDecimalText(typed, dp);
+    // The text kept has at most 15 significant digits, so a long input may be
+    // stored rounded ("3276.7499999999999999" at DP 1 keeps "32767.5"): what
+    // is checked is the value the download makes of the stored text.
+    std::string stored = scaleDecimalText(typed, dp);
+    if (!StoreValueFits(stored)) return std::nullopt;
+    return stored;
+}
+
+bool StoreValueFits(const std::string& storeText) {
+    const std::int64_t v = WholeValue(storeText);
+    return v >= kRegMin && v <= kRegMax;
 }
 
 std::string ScaledRangeMessage(const char* field, int dp) {
@@ -165,7 +175,67 @@ std::string SegmentCellText(int gridRow, const std::string& storeText, int dp) {
     }
     if (gridRow < 1 || gridRow > kSegGridRows) return std::string();
     if (SegmentGridRowHidden(gridRow)) return storeText;
-    return SegmentTimeText(storeText, false);
+    // ON times never read "OFF"; an OFF time below 0 does, as TM does.
+    return SegmentTimeText(storeText, SegmentGridOffTimeRow(gridRow));
+}
+
+bool SegmentGridOffTimeRow(int gridRow) { return gridRow >= 7 && gridRow <= kSegGridRows && (gridRow - 7) % 3 == 0; }
+
+namespace {
+
+// The whole value of a stored cell when it lies in lo..hi; a cell that is
+// not a number reads 0 as the download reads it.
+bool inRange(const std::string& text, std::int64_t lo, std::int64_t hi) {
+    const double v = readNumber(text);
+    if (!(v >= static_cast<double>(kRegMin) - 0.5 && v <= static_cast<double>(kRegMax) + 0.5)) return false;
+    const std::int64_t w = roundHalfEven(v);
+    return w >= lo && w <= hi;
+}
+
+// A time past 99:59 (what two typed boxes take) is shown as it is, 166:39,
+// and sent as shown; it may come from a meter, so a file may hold it too.
+constexpr std::int64_t kTimeMax = kRegMax;
+
+}  // namespace
+
+std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable,
+                                           int optionCode) {
+    const auto codeFits = [](const std::vector<std::string>& items, const std::string& text) {
+        return inRange(text, 0, static_cast<std::int64_t>(items.size()) - 1);
+    };
+    for (int p = 1; p <= kPatternCount && p <= patternTable.maxCols(); ++p) {
+        const auto cell = [&](int row) { return patternTable.text(p, row); };
+        const std::string where = "PTN " + std::to_string(p) + " ";
+        if (!inRange(cell(kPtnRowSegCount), 0, kSegMax)) return where + "SEG count";
+        const std::int64_t n = WholeValue(cell(kPtnRowSegCount));
+        if (!inRange(cell(kPtnRowWZ), kRegMin, kRegMax)) return where + "WZ";
+        if (!inRange(cell(kPtnRowWTM), 0, kTimeMax)) return where + "WTM";
+        if (!inRange(cell(kPtnRowREPEAT), 0, 99)) return where + "REPEAT";
+        if (!codeFits(TsmdItems(optionCode), cell(kPtnRowTSMD))) return where + "TS.MD";
+        if (!inRange(cell(kPtnRowSTSV), kRegMin, kRegMax)) return where + "ST.SV";
+        if (!codeFits(StmdItems(), cell(kPtnRowSTMD))) return where + "ST.MD";
+        if (!inRange(cell(kPtnRowENDSEG), 0, n)) return where + "END.SEG";
+        if (!codeFits(EndmdItems(), cell(kPtnRowENDMOD))) return where + "END.MD";
+        if (!inRange(cell(kPtnRowENDTM), 0, kTimeMax)) return where + "END.TM";
+        if (!inRange(cell(kPtnRowLINKPT), 0, kPatternCount)) return where + "LINK.PT";
+        for (int s = 1; s <= n; ++s) {
+            const std::string seg = where + "SEG " + std::to_string(s) + " ";
+            for (int r = 1; r <= kSegGridRows; ++r) {
+                const std::string text = segmentTable.text(p, SegmentStoreRow(s, SegmentGridBlockRow(r)));
+                bool ok = true;
+                if (r == 2 || SegmentGridOffTimeRow(r))
+                    ok = inRange(text, kRegMin, kTimeMax);  // below 0: OFF
+                else if (r >= 5 && SegmentGridRowHidden(r))
+                    ok = inRange(text, 0, 1);
+                else if (r >= 5)
+                    ok = inRange(text, 0, kTimeMax);
+                else
+                    ok = inRange(text, kRegMin, kRegMax);
+                if (!ok) return seg + SegmentGridRowName(r);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void WritePatternDefaults(CellTable& patternTable) {

@@ -53,7 +53,10 @@ std::string ScaledText(const std::string& storeText, int dp);
 // A typed number times 10^dp as exact decimal text, fraction kept ("12.34" at
 // dp 1 is "123.4", "0.575" at dp 2 is "57.5"). Nothing when the value, made
 // whole as a download does, does not fit a 16-bit register (-32768..32767).
+// The value checked is that of the text stored, as a download makes it whole.
 std::optional<std::string> ScaleTypedToStore(const std::string& typed, int dp);
+// Whether a stored text, made whole as a download makes it, fits a register.
+bool StoreValueFits(const std::string& storeText);
 // The range message of a refused scaled value, e.g. "WZ out of range (-3276.8 ~ 3276.7)".
 std::string ScaledRangeMessage(const char* field, int dp);
 // The input check of a clamped box: a value below lo becomes lo, above hi
@@ -98,8 +101,22 @@ std::optional<std::string> CodeToItem(const std::vector<std::string>& items, con
 std::optional<int> ItemToCode(const std::vector<std::string>& items, const std::string& text);
 
 // ---- segment grid and store ------------------------------------------------------------
-// Text of grid row 1..19 for the stored cell of its block row.
+// Text of grid row 1..19 for the stored cell of its block row. TM and the
+// time-signal OFF times below 0 read "OFF".
 std::string SegmentCellText(int gridRow, const std::string& storeText, int dp);
+// Grid rows of the time-signal OFF times (7, 10, 13, 16, 19).
+bool SegmentGridOffTimeRow(int gridRow);
+// The first value of a store (pattern files) that the editor could not have
+// stored from typed input, named as "PTN 3 WZ" or "PTN 3 SEG 2 TM"; nothing
+// when every value fits. Checked: segment counts 0..99; WZ, ST.SV, segment SV,
+// PID and ALM within a 16-bit register; WTM, END.TM and the time-signal ON
+// times not below 0 (shown as two parts, a past 99 when the time is past
+// 99:59); TM and the OFF times also below 0 (OFF); REPEAT 0..99; LINK.PT
+// 0..30; END.SEG 0..the count; TS.MD, ST.MD and END.MD a code of their list
+// (TS.MD as the option code has it); time-signal switches 0 or 1. Only the
+// segments within the count are checked, as only those are sent.
+std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable,
+                                           int optionCode);
 // New-pattern state: "1" in REPEAT and LINK.PT of every pattern.
 void WritePatternDefaults(CellTable& patternTable);
 // Removes segment c (1..n, n = the pattern's count) of pattern p: the

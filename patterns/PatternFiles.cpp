@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,10 +40,9 @@ bool readWhole(const std::string& path, std::string& bytes) {
     return true;
 }
 
-// Checks one file against a scratch table of the store's name and size.
-bool check(const CellTable& store, const std::string& bytes, const std::string& path,
+// Reads one file into a scratch table of the store's name and size.
+bool check(const CellTable& store, CellTable& scratch, const std::string& bytes, const std::string& path,
            std::string* error) {
-    CellTable scratch(store.name(), store.maxCols(), store.maxRows());
     std::string why;
     if (!GridFile::parseInto(scratch, bytes, &why)) {
         setError(error, path + ": " + why);
@@ -59,15 +59,50 @@ bool check(const CellTable& store, const std::string& bytes, const std::string& 
 }  // namespace
 
 FilePair pairFor(const std::string& chosen) {
-    std::string base = chosen;
-    if (endsWithNoCase(chosen, ".ZQP") || endsWithNoCase(chosen, ".ZQS"))
-        base.resize(chosen.size() - 4);
-    return {base + ".ZQP", base + ".ZQS"};
+    const bool isP = endsWithNoCase(chosen, ".ZQP");
+    if (isP || endsWithNoCase(chosen, ".ZQS")) {
+        // The partner's ending: the last letter swapped, its case kept.
+        std::string other = chosen;
+        char& last = other.back();
+        const bool lower = last >= 'a' && last <= 'z';
+        last = isP ? (lower ? 's' : 'S') : (lower ? 'p' : 'P');
+        return isP ? FilePair{chosen, other} : FilePair{other, chosen};
+    }
+    return {chosen + ".ZQP", chosen + ".ZQS"};
 }
 
+namespace {
+
+// An existing file of the same name whose last four characters (the
+// ending) differ only in case; the path itself when there is none.
+std::string existingNoCase(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || path.size() < 4) return path;
+    const std::filesystem::path p(path);
+    const std::string name = p.filename().string();
+    if (name.size() < 4) return path;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::string ending = name.substr(name.size() - 4);
+    std::string upperEnding = ending;
+    for (char& c : upperEnding)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string other = entry.path().filename().string();
+        if (other.size() == name.size() && other.compare(0, stem.size(), stem) == 0 &&
+            endsWithNoCase(other, upperEnding.c_str()))
+            return (p.has_parent_path() ? (dir / other) : std::filesystem::path(other)).string();
+    }
+    return path;
+}
+
+}  // namespace
+
 bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& chosen,
-          std::string* error) {
-    const FilePair pair = pairFor(chosen);
+          std::string* error, const Check& accept, std::string* opened) {
+    FilePair pair = pairFor(chosen);
+    pair.patternPath = existingNoCase(pair.patternPath);
+    pair.segmentPath = existingNoCase(pair.segmentPath);
     std::string patternBytes, segmentBytes;
     if (!readWhole(pair.patternPath, patternBytes)) {
         setError(error, "cannot read " + pair.patternPath);
@@ -77,16 +112,26 @@ bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& c
         setError(error, "cannot read " + pair.segmentPath);
         return false;
     }
-    if (!check(patternTable, patternBytes, pair.patternPath, error)) return false;
-    if (!check(segmentTable, segmentBytes, pair.segmentPath, error)) return false;
+    CellTable patternScratch(patternTable.name(), patternTable.maxCols(), patternTable.maxRows());
+    CellTable segmentScratch(segmentTable.name(), segmentTable.maxCols(), segmentTable.maxRows());
+    if (!check(patternTable, patternScratch, patternBytes, pair.patternPath, error)) return false;
+    if (!check(segmentTable, segmentScratch, segmentBytes, pair.segmentPath, error)) return false;
+    if (accept) {
+        if (const auto why = accept(patternScratch, segmentScratch)) {
+            setError(error, *why);
+            return false;
+        }
+    }
+    if (opened) *opened = pair.patternPath;
     // Both files passed the same check the loader makes, so these succeed.
     return GridFile::parseInto(patternTable, patternBytes, error) &&
            GridFile::parseInto(segmentTable, segmentBytes, error);
 }
 
 bool save(const CellTable& patternTable, const CellTable& segmentTable, const std::string& chosen,
-          std::string* error) {
+          std::string* error, std::string* written) {
     const FilePair pair = pairFor(chosen);
+    if (written) *written = pair.patternPath;
     // Both new files are written completely (each refused when its target is
     // write-protected) before either old one is replaced.
     AtomicFile patternFile(pair.patternPath);

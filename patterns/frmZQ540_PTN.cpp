@@ -58,6 +58,9 @@ QComboBox* typedList(QWidget* parent, const char* name) {
     return box;
 }
 
+// The property of a list box that holds the text of its stored choice.
+constexpr const char* kShownChoice = "zqShownChoice";
+
 void fillList(QComboBox* box, const std::vector<std::string>& items) {
     const QString keep = box->currentText();
     box->clear();
@@ -118,6 +121,8 @@ frmZQ540_PTN::frmZQ540_PTN(mdlZQ540& m, Clock& clock, Dialogs& dialogs, std::fun
 
 frmZQ540_PTN::~frmZQ540_PTN() {
     for (Timer* t : {tmrRefresh_.get(), tmrRefresh2_.get(), tmrDispGraph_.get()}) t->setEnabled(false);
+    // A box that loses the focus while the window goes away takes nothing.
+    for (PtnTextBox* box : findChildren<PtnTextBox*>()) box->blockSignals(true);
     while (busyDepth_ > 0) setBusy(false);
 }
 
@@ -293,6 +298,10 @@ void frmZQ540_PTN::buildUi() {
     connect(txtENDSEG, &PtnTextBox::commit, this, [this] { txtENDSEG_Commit(); });
     connect(txtLINKPT, &PtnTextBox::inputCheck, this, [this] { txtLINKPT_InputCheck(); });
     connect(txtLINKPT, &PtnTextBox::commit, this, [this] { txtLINKPT_Commit(); });
+    for (QComboBox* list : {cmbTSMD, cmbSTMD, cmbENDMD}) {
+        list->installEventFilter(this);
+        if (list->lineEdit()) list->lineEdit()->installEventFilter(this);
+    }
     connect(cmbTSMD, &QComboBox::activated, this, [this] { cmbTSMD_Click(); });
     connect(cmbSTMD, &QComboBox::activated, this, [this] { cmbSTMD_Click(); });
     connect(cmbENDMD, &QComboBox::activated, this, [this] { cmbENDMD_Click(); });
@@ -309,6 +318,62 @@ void frmZQ540_PTN::buildUi() {
     connect(btnNew, &QPushButton::clicked, this, [this] { btnNew_Click(); });
     connect(btnPTN_M, &QPushButton::clicked, this, [this] { btnPTN_M_Click(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
+}
+
+// Typed text in a list box writes nothing (only a choice from the list
+// does): Enter does not take it, and Enter or leaving the box shows the
+// stored choice again, so the box never shows what the store does not hold.
+bool frmZQ540_PTN::eventFilter(QObject* watched, QEvent* event) {
+    for (QComboBox* list : {cmbTSMD, cmbSTMD, cmbENDMD}) {
+        if (!list || (watched != list && watched != list->lineEdit())) continue;
+        const QString shown = list->property(kShownChoice).toString();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                list->setEditText(shown);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && list->currentText() != shown) {
+            list->setEditText(shown);
+        }
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmZQ540_PTN::setListText(QComboBox* box, const QString& text) {
+    box->setProperty(kShownChoice, text);
+    box->setEditText(text);
+}
+
+bool frmZQ540_PTN::MeterUnitsKnown() const {
+    if (!portOpen_ || !portOpen_()) return true;
+    for (int col : {kMonitorColDP, kMonitorColTMU, kMonitorColENDTMU})
+        if (monitorCell(col).empty()) return false;
+    return true;
+}
+
+void frmZQ540_PTN::showMeterUnits() {
+    lblDP->setText(qs(monitorCell(kMonitorColDP)));
+    const TimeUnitCaptions tmu = TimeUnits(monitorCell(kMonitorColTMU));
+    const TimeUnitCaptions endtmu = TimeUnits(monitorCell(kMonitorColENDTMU));
+    lblTMU[0]->setText(QString::fromUtf8(tmu.first));
+    lblTMU[1]->setText(QString::fromUtf8(tmu.second));
+    lblENDTMU[0]->setText(QString::fromUtf8(endtmu.first));
+    lblENDTMU[1]->setText(QString::fromUtf8(endtmu.second));
+    unitsShown_ = true;
+}
+
+bool frmZQ540_PTN::ensureUnitsShown() {
+    if (unitsShown_) return true;
+    if (!MeterUnitsKnown()) return false;
+    showMeterUnits();
+    return true;
+}
+
+void frmZQ540_PTN::CommitEditing() {
+    auto* box = qobject_cast<PtnTextBox*>(QApplication::focusWidget());
+    if (box && box->window() == this) box->takeInput();
 }
 
 int frmZQ540_PTN::optionCode() const {
@@ -349,6 +414,8 @@ void frmZQ540_PTN::Form_Load() {
     btnDownload->setEnabled(open);
 
     SetPatternDefaults();
+    // The units the fields are typed in, as soon as they are known.
+    if (MeterUnitsKnown()) showMeterUnits();
     InitPatternChart();
 }
 
@@ -358,6 +425,7 @@ void frmZQ540_PTN::Form_Unload() {
     for (Timer* t : {tmrRefresh_.get(), tmrRefresh2_.get(), tmrDispGraph_.get()}) t->setEnabled(false);
     btnNew_Click();
     m_.gReqCode = ReqWhoScan;
+    m_.gHeldReqCode = 0;  // a transfer still waiting for the scan's end is dropped too
 }
 
 void frmZQ540_PTN::done(int result) {
@@ -386,11 +454,11 @@ void frmZQ540_PTN::SetPatternDefaults() {
     txtWTM[0]->setProgramText(QStringLiteral("0"));
     txtWTM[1]->setProgramText(QStringLiteral("0"));
     txtREPEAT->setProgramText(QStringLiteral("1"));
-    cmbTSMD->setEditText(optionCode() == 9 ? QStringLiteral("ON/OFF") : QStringLiteral("NONE"));
+    setListText(cmbTSMD, optionCode() == 9 ? QStringLiteral("ON/OFF") : QStringLiteral("NONE"));
     txtSTSV->setProgramText(QStringLiteral("0"));
-    cmbSTMD->setEditText(QStringLiteral("SSV"));
+    setListText(cmbSTMD, QStringLiteral("SSV"));
     txtENDSEG->setProgramText(QStringLiteral("0"));
-    cmbENDMD->setEditText(QStringLiteral("RESET"));
+    setListText(cmbENDMD, QStringLiteral("RESET"));
     txtENDTM[0]->setProgramText(QStringLiteral("0"));
     txtENDTM[1]->setProgramText(QStringLiteral("0"));
     txtLINKPT->setProgramText(QStringLiteral("1"));
@@ -400,44 +468,66 @@ void frmZQ540_PTN::SetPatternDefaults() {
 }
 
 void frmZQ540_PTN::btnPTN_M_Click() {
+    CommitEditing();
     if (openCopyDelete_) openCopyDelete_(*this);
 }
 
 // Pattern files: the store kept in the pair <name>.ZQP / <name>.ZQS.
 void frmZQ540_PTN::btnOpen_Click() {
+    CommitEditing();
     const auto chosen = dialogs_.openFile(QStringLiteral("Open"), QString::fromUtf8(kPatternFileFilter), QString());
     if (!chosen) return;
-    // The store and lblFName change only when both files load, so a later
+    // The store and lblFName change only when both files load and every value
+    // is one the editor could have stored from typed input (a value out of
+    // range would be shown as one number and sent as another), so a later
     // Save never overwrites a pair that failed to open.
-    if (!PatternFiles::open(m_.PatternTable, m_.SegmentTable, chosen->toStdString())) {
+    const int opt = optionCode();
+    std::string opened;
+    if (!PatternFiles::open(
+            m_.PatternTable, m_.SegmentTable, chosen->toStdString(), nullptr,
+            [opt](const CellTable& pt, const CellTable& st) { return StoreRangeFault(pt, st, opt); }, &opened)) {
         lblMsg->setText(QString::fromUtf8(kMsgFileOpenFail));
         return;
     }
-    lblFName->setText(*chosen);
+    lblFName->setText(qs(opened));
     LoadPatternToForm();
 }
 
+bool frmZQ540_PTN::saveAllowed(const char* refusal) {
+    CommitEditing();
+    // A store that an upload is still filling is not the pattern shown.
+    if (!uploadPending_) return true;
+    lblMsg->setText(QString::fromUtf8(refusal));
+    return false;
+}
+
 void frmZQ540_PTN::btnSave_Click() {
-    if (lblFName->text().isEmpty()) {
+    if (!saveAllowed(kMsgUploadPendingSave)) return;
+    QString name = lblFName->text();
+    if (name.isEmpty()) {
         const auto chosen =
             dialogs_.saveFile(QStringLiteral("Save"), QString::fromUtf8(kPatternFileFilter), QString());
         if (!chosen) return;
-        lblFName->setText(*chosen);
+        name = *chosen;
     }
-    savePatternFiles();
+    savePatternFiles(name);
 }
 
 void frmZQ540_PTN::btnSaveAs_Click() {
+    if (!saveAllowed(kMsgUploadPendingSaveAs)) return;
     const auto chosen =
         dialogs_.saveFile(QStringLiteral("Save As"), QString::fromUtf8(kPatternFileFilter), lblFName->text());
     if (!chosen) return;
-    lblFName->setText(*chosen);
-    savePatternFiles();
+    savePatternFiles(*chosen);
 }
 
-void frmZQ540_PTN::savePatternFiles() {
-    if (!PatternFiles::save(m_.PatternTable, m_.SegmentTable, lblFName->text().toStdString()))
-        lblMsg->setText(QString::fromUtf8(kMsgFileSaveFail));
+// lblFName names the pattern file of the pair as written ("test" typed
+// without an ending shows test.ZQP).
+void frmZQ540_PTN::savePatternFiles(const QString& chosen) {
+    std::string written;
+    const bool ok = PatternFiles::save(m_.PatternTable, m_.SegmentTable, chosen.toStdString(), nullptr, &written);
+    lblFName->setText(qs(written));
+    if (!ok) lblMsg->setText(QString::fromUtf8(kMsgFileSaveFail));
 }
 
 void frmZQ540_PTN::txtPTN_InputCheck() {
@@ -449,16 +539,17 @@ void frmZQ540_PTN::txtPTN_Commit() { LoadPatternToForm(); }
 // ---- loading a pattern ---------------------------------------------------------------------
 
 void frmZQ540_PTN::LoadPatternToForm() {
+    if (!MeterUnitsKnown()) {
+        // Shown in units the meter does not use, the pattern would be read and
+        // typed ten times off: the load waits for the meter's first monitor row.
+        lblMsg->setText(QString::fromUtf8(kMsgNoMeterValues));
+        tmrRefresh2_->setEnabled(true);
+        return;
+    }
+    if (lblMsg->text() == QString::fromUtf8(kMsgNoMeterValues)) lblMsg->clear();
     const int p = PatternShown();
-    const std::string dpText = monitorCell(kMonitorColDP);
-    lblDP->setText(qs(dpText));
-    const int dp = PatternDecPoint(dpText);
-    const TimeUnitCaptions tmu = TimeUnits(monitorCell(kMonitorColTMU));
-    const TimeUnitCaptions endtmu = TimeUnits(monitorCell(kMonitorColENDTMU));
-    lblTMU[0]->setText(QString::fromUtf8(tmu.first));
-    lblTMU[1]->setText(QString::fromUtf8(tmu.second));
-    lblENDTMU[0]->setText(QString::fromUtf8(endtmu.first));
-    lblENDTMU[1]->setText(QString::fromUtf8(endtmu.second));
+    showMeterUnits();
+    const int dp = PatternDecPoint(ss(lblDP->text()));
 
     const std::string countText = m_.PatternTable.text(p, kPtnRowSegCount);
     lblMaxSEG->setText(qs(countText));
@@ -475,11 +566,11 @@ void frmZQ540_PTN::showPatternFields(int p) {
     txtWTM[0]->setProgramText(QString::number(wtm.a));
     txtWTM[1]->setProgramText(QString::number(wtm.b));
     txtREPEAT->setProgramText(qs(t.text(p, kPtnRowREPEAT)));
-    if (auto item = CodeToItem(TsmdItems(optionCode()), t.text(p, kPtnRowTSMD))) cmbTSMD->setEditText(qs(*item));
+    if (auto item = CodeToItem(TsmdItems(optionCode()), t.text(p, kPtnRowTSMD))) setListText(cmbTSMD, qs(*item));
     txtSTSV->setProgramText(qs(ScaledText(t.text(p, kPtnRowSTSV), dp)));
-    if (auto item = CodeToItem(StmdItems(), t.text(p, kPtnRowSTMD))) cmbSTMD->setEditText(qs(*item));
+    if (auto item = CodeToItem(StmdItems(), t.text(p, kPtnRowSTMD))) setListText(cmbSTMD, qs(*item));
     txtENDSEG->setProgramText(qs(t.text(p, kPtnRowENDSEG)));
-    if (auto item = CodeToItem(EndmdItems(), t.text(p, kPtnRowENDMOD))) cmbENDMD->setEditText(qs(*item));
+    if (auto item = CodeToItem(EndmdItems(), t.text(p, kPtnRowENDMOD))) setListText(cmbENDMD, qs(*item));
     const TimeParts endtm = SplitTime(t.text(p, kPtnRowENDTM));
     txtENDTM[0]->setProgramText(QString::number(endtm.a));
     txtENDTM[1]->setProgramText(QString::number(endtm.b));
@@ -524,6 +615,11 @@ void frmZQ540_PTN::txtREPEAT_InputCheck() { txtREPEAT->setText(qs(RepeatCheck(ss
 void frmZQ540_PTN::txtREPEAT_Commit() { writeStore(kPtnRowREPEAT, ss(txtREPEAT->text())); }
 
 void frmZQ540_PTN::txtSTSV_Commit() {
+    if (!ensureUnitsShown()) {
+        dialogs_.messageBox(QString::fromUtf8(kMsgNoMeterValues));
+        txtSTSV->setProgramText(qs(ScaledText(m_.PatternTable.text(PatternShown(), kPtnRowSTSV), 0)));
+        return;
+    }
     const int dp = PatternDecPoint(ss(lblDP->text()));
     const auto stored = ScaleTypedToStore(ss(txtSTSV->text()), dp);
     if (!stored) {
@@ -557,24 +653,31 @@ void frmZQ540_PTN::txtLINKPT_InputCheck() {
 void frmZQ540_PTN::txtLINKPT_Commit() { writeStore(kPtnRowLINKPT, ss(txtLINKPT->text())); }
 
 void frmZQ540_PTN::cmbTSMD_Click() {
-    if (auto code = ItemToCode(TsmdItems(optionCode()), ss(cmbTSMD->currentText())))
+    if (auto code = ItemToCode(TsmdItems(optionCode()), ss(cmbTSMD->currentText()))) {
         writeStore(kPtnRowTSMD, std::to_string(*code));
+        cmbTSMD->setProperty(kShownChoice, cmbTSMD->currentText());
+    }
 }
 
 void frmZQ540_PTN::cmbSTMD_Click() {
-    if (auto code = ItemToCode(StmdItems(), ss(cmbSTMD->currentText())))
+    if (auto code = ItemToCode(StmdItems(), ss(cmbSTMD->currentText()))) {
         writeStore(kPtnRowSTMD, std::to_string(*code));
+        cmbSTMD->setProperty(kShownChoice, cmbSTMD->currentText());
+    }
     tmrDispGraph_->setEnabled(true);
 }
 
 void frmZQ540_PTN::cmbENDMD_Click() {
-    if (auto code = ItemToCode(EndmdItems(), ss(cmbENDMD->currentText())))
+    if (auto code = ItemToCode(EndmdItems(), ss(cmbENDMD->currentText()))) {
         writeStore(kPtnRowENDMOD, std::to_string(*code));
+        cmbENDMD->setProperty(kShownChoice, cmbENDMD->currentText());
+    }
 }
 
 // ---- segment grid ------------------------------------------------------------------------------
 
 void frmZQ540_PTN::sprdSEG_Click(int col, int row) {
+    CommitEditing();
     const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
     if (row < 1 || col < 1 || col > n + 1 || col > SegmentDisplayTable.maxCols()) return;
     if (openSegment_) openSegment_(*this, col);
@@ -639,7 +742,9 @@ void frmZQ540_PTN::chb3D_Click() { Chart1->setView3D(chb3D->isChecked()); }
 
 void frmZQ540_PTN::tmrRefresh_Timer() {
     tmrRefresh_->setEnabled(false);
-    if (lblMsg->text() == QString::fromUtf8(kMsgReceiveComplete)) {
+    // The uploaded pattern is shown once the meter's units are known too
+    // (right after the port opened, the upload may end before its first poll).
+    if (lblMsg->text() == QString::fromUtf8(kMsgReceiveComplete) && MeterUnitsKnown()) {
         uploadPending_ = false;
         LoadPatternToForm();
         return;
@@ -672,6 +777,7 @@ bool frmZQ540_PTN::transferAllowed() {
 }
 
 void frmZQ540_PTN::btnUpload_Click() {
+    CommitEditing();
     if (!transferAllowed()) return;
     for (CellTable* t : {&m_.PatternTable, &m_.SegmentTable}) t->clearRange(1, 1, t->maxCols(), t->maxRows(), true);
     Fillmeter1->setValue(0);
@@ -686,6 +792,7 @@ void frmZQ540_PTN::btnUpload_Click() {
 }
 
 void frmZQ540_PTN::btnDownload_Click() {
+    CommitEditing();
     if (!transferAllowed()) return;
     if (uploadPending_) {
         lblMsg->setText(QString::fromUtf8(kMsgUploadPending));

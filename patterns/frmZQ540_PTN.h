@@ -50,6 +50,9 @@ class PtnTextBox : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     void setProgramText(const QString& text);
+    // Takes the text as the user's Enter does: input check, then the commit
+    // when the text differs from the last one taken.
+    void takeInput() { finish(); }
 
 signals:
     void inputCheck();
@@ -77,6 +80,11 @@ public:
     inline static const char* const kMsgPortClosed = "Port not open: nothing sent.";
     inline static const char* const kMsgNoMeter = "No meter selected: nothing sent.";
     inline static const char* const kMsgUploadPending = "Upload not complete: Download refused.";
+    inline static const char* const kMsgUploadPendingSave = "Upload not complete: Save refused.";
+    inline static const char* const kMsgUploadPendingSaveAs = "Upload not complete: Save As refused.";
+    // The selected meter's DP-P and time units are not known yet (the port is
+    // open and the meter has not been polled): nothing is loaded or scaled.
+    inline static const char* const kMsgNoMeterValues = "No values of this meter yet.";
     // Pattern files.
     inline static const char* const kPatternFileFilter = "ZQ540 Pattern Data(*.ZQP)|*.ZQP";
     inline static const char* const kMsgFileOpenFail = "File Open fail.";
@@ -158,6 +166,13 @@ public:
     int PatternShown() const;
     // An upload was started and has not ended yet (the store is half-filled).
     bool uploadPending() const { return uploadPending_; }
+    // Whether the selected meter's DP-P and time units are known: the port is
+    // closed (the editor works with what the monitor table holds), or the
+    // meter's monitor row holds them.
+    bool MeterUnitsKnown() const;
+    // Commits the box being edited, if the focus is in one of the editor's
+    // typed boxes; every action that reads the store runs this first.
+    void CommitEditing();
 
     // The display table behind sprdSEG (column = segment, rows 1..19).
     CellTable SegmentDisplayTable{"SegmentDisplayTable", 99, 19};
@@ -212,7 +227,16 @@ private:
     void writeStore(int row, const std::string& text);
     void setBusy(bool busy);
     bool transferAllowed();
-    void savePatternFiles();
+    void savePatternFiles(const QString& chosen);
+    bool saveAllowed(const char* refusal);
+    // DP-P and unit captions from the monitor row into lblDP, lblTMU, lblENDTMU.
+    void showMeterUnits();
+    // lblDP and the captions show the meter's values (false until they were
+    // known at an opening or a load).
+    bool ensureUnitsShown();
+    // A list box's edit part shows `text` (the stored choice).
+    void setListText(QComboBox* box, const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     mdlZQ540& m_;
     Dialogs& dialogs_;
@@ -222,6 +246,7 @@ private:
     std::unique_ptr<Timer> tmrRefresh_, tmrRefresh2_, tmrDispGraph_;
     int clickedSegment_ = 0;
     bool uploadPending_ = false;
+    bool unitsShown_ = false;
     bool unloaded_ = false;
     int busyDepth_ = 0;
 };

@@ -23,6 +23,11 @@ namespace zq {
 
 namespace {
 
+constexpr const char* kLoadedText = "zqLoadedText";
+
+// Whether the user changed a box's text from what the loader put there.
+bool typedInto(const QLineEdit* box) { return box->text() != box->property(kLoadedText).toString(); }
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
@@ -149,23 +154,27 @@ frmZQ540_PTN_SEG::frmZQ540_PTN_SEG(mdlZQ540& m, Clock& clock, Dialogs& dialogs,
         LoadSegment();
     });
 
-    connect(chbTM, &QCheckBox::clicked, this, [this] { chbTM_Click(); });
+    connect(chbTM, &QCheckBox::clicked, this, [this] {
+        touch(0);
+        chbTM_Click();
+    });
     connect(ckAlarmOff, &QCheckBox::clicked, this, [this] { ckAlarmOff_Click(); });
     for (int i = 0; i < kTimeSignals; ++i)
-        connect(chbTS[i], &QCheckBox::clicked, this, [this, i] { chbTS_Click(i); });
-    // The time boxes' check when their input is taken.
-    auto clampOnLeave = [this](QLineEdit* box, int max) {
-        connect(box, &QLineEdit::editingFinished, this,
-                [box, max] { box->setText(q(ClampTimePart(s(box->text()), max))); });
-    };
-    clampOnLeave(txtTM[0], 99);
-    clampOnLeave(txtTM[1], 59);
-    for (int i = 0; i < kTimeSignals; ++i) {
-        clampOnLeave(txtTS_OnH[i], 99);
-        clampOnLeave(txtTS_OnL[i], 59);
-        clampOnLeave(txtTS_OffH[i], 99);
-        clampOnLeave(txtTS_OffL[i], 59);
-    }
+        connect(chbTS[i], &QCheckBox::clicked, this, [this, i] {
+            touch(1 + 2 * i);
+            touch(2 + 2 * i);
+            chbTS_Click(i);
+        });
+    // The time boxes' check when the user's input is taken; a box the user
+    // did not type into keeps its loaded text (a loaded 166:39 stays).
+    for (int k = 0; k < kSegmentTimes; ++k)
+        for (int part = 0; part < 2; ++part) {
+            QLineEdit* box = timeBoxOf(k, part);
+            const int max = part == 0 ? 99 : 59;
+            connect(box, &QLineEdit::editingFinished, this, [box, max] {
+                if (typedInto(box)) box->setText(q(ClampTimePart(s(box->text()), max)));
+            });
+        }
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 
@@ -254,6 +263,23 @@ void frmZQ540_PTN_SEG::LoadSegment() {
     const int n = static_cast<int>(roundHalfEven(readNumber(lblSEG_NO->text())));
     ShowForm(LoadSegmentForm([&](int row) { return editor_.SegmentGridText(n, row); }, OptionCode(),
                              CurrentForm()));
+    // The stored times of an existing segment, for the times OK leaves alone.
+    touched_.fill(false);
+    for (int k = 0; k < kSegmentTimes; ++k)
+        for (int part = 0; part < 2; ++part) timeBoxOf(k, part)->setProperty(kLoadedText, timeBoxOf(k, part)->text());
+    const int p = editor_.ShownPattern();
+    loadedFromStore_ = n >= 1 && n <= kSegMax && p >= 1 && p <= m_.PatternTable.maxCols() &&
+                       n <= roundHalfEven(readNumber(m_.PatternTable.text(p, 1)));
+    for (int k = 0; k < kSegmentTimes; ++k) {
+        auto& kept = loaded_[static_cast<std::size_t>(k)];
+        kept.reset();
+        if (!loadedFromStore_) continue;
+        // Kept only when the grid showed that very value.
+        const int blockRow = kSegmentTimeBlockRows[static_cast<std::size_t>(k)];
+        const int gridRow = k == 0 ? 2 : blockRow - 1;
+        const std::string stored = m_.SegmentTable.text(p, SegmentStoreRow(n, blockRow));
+        if (SegmentCellText(gridRow, stored, 0) == editor_.SegmentGridText(n, gridRow)) kept = stored;
+    }
 }
 
 void frmZQ540_PTN_SEG::chbTM_Click() {
@@ -279,8 +305,18 @@ void frmZQ540_PTN_SEG::chbTS_Click(int i) {
     }
 }
 
+QLineEdit* frmZQ540_PTN_SEG::timeBoxOf(int time, int part) const {
+    if (time == 0) return txtTM[static_cast<std::size_t>(part & 1)];
+    const auto i = static_cast<std::size_t>((time - 1) / 2);
+    if ((time - 1) % 2 == 0) return part == 0 ? txtTS_OnH[i] : txtTS_OnL[i];
+    return part == 0 ? txtTS_OffH[i] : txtTS_OffL[i];
+}
+
+// Only what the user typed into is held to its bounds.
 void frmZQ540_PTN_SEG::ClampTimeBoxes() {
-    auto clamp = [](QLineEdit* box, int max) { box->setText(q(ClampTimePart(s(box->text()), max))); };
+    auto clamp = [](QLineEdit* box, int max) {
+        if (typedInto(box)) box->setText(q(ClampTimePart(s(box->text()), max)));
+    };
     clamp(txtTM[0], 99);
     clamp(txtTM[1], 59);
     for (int i = 0; i < kTimeSignals; ++i) {
@@ -292,6 +328,10 @@ void frmZQ540_PTN_SEG::ClampTimeBoxes() {
 }
 
 bool frmZQ540_PTN_SEG::btnOK_Click() {
+    if (!editor_.MeterUnitsKnown()) {
+        dialogs_.messageBox(QStringLiteral("No values of this meter yet."));
+        return false;
+    }
     ClampTimeBoxes();
     const SegmentForm form = CurrentForm();
     const int dp = PatternDecPoint(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1));
@@ -301,8 +341,15 @@ bool frmZQ540_PTN_SEG::btnOK_Click() {
         return false;
     }
     const int n = static_cast<int>(roundHalfEven(readNumber(lblSEG_NO->text())));
-    StoreSegment(m_.SegmentTable, m_.PatternTable, editor_.ShownPattern(), n,
-                 BuildSegmentBlock(form, dp, OptionCode()));
+    SegmentBlockTexts block = BuildSegmentBlock(form, dp, OptionCode());
+    for (int k = 0; k < kSegmentTimes; ++k) {
+        const auto& kept = loaded_[static_cast<std::size_t>(k)];
+        if (kept && !touched_[static_cast<std::size_t>(k)] && !typedInto(timeBoxOf(k, 0)) &&
+            !typedInto(timeBoxOf(k, 1)))
+            block[static_cast<std::size_t>(kSegmentTimeBlockRows[static_cast<std::size_t>(k)] -
+                                           kSegmentBlockFirstEdited)] = *kept;
+    }
+    StoreSegment(m_.SegmentTable, m_.PatternTable, editor_.ShownPattern(), n, block);
     editor_.ArmReload();
     accept();
     return true;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 #include <memory>
 
 #include <QDialog>
@@ -65,6 +67,17 @@ private:
     void Form_Load();
     void ClampTimeBoxes();
     int OptionCode() const;
+    // The switch of a time (index into kSegmentTimeBlockRows) was clicked.
+    void touch(int time) { touched_[static_cast<std::size_t>(time)] = true; }
+    // Box 0 or 1 of a time (0 TM, then each signal's ON and OFF time).
+    QLineEdit* timeBoxOf(int time, int part) const;
+
+    // Per time of the segment (TM, then each signal's ON and OFF time): its
+    // switch was clicked. A time whose switch was not clicked and whose boxes
+    // were not typed into writes back the stored text it was loaded from.
+    std::array<bool, kSegmentTimes> touched_{};
+    std::array<std::optional<std::string>, kSegmentTimes> loaded_{};
+    bool loadedFromStore_ = false;
 
     mdlZQ540& m_;
     Dialogs& dialogs_;

@@ -65,7 +65,14 @@ SegmentForm LoadSegmentForm(const std::function<std::string(int row)>& cell, int
         form.ts[i] = roundHalfEven(readNumber(cell(switchRow))) == 1;
         form.tsEnabled[i] = form.ts[i];
         splitTime(cell(switchRow + 1), form.onH[i], form.onL[i]);
-        splitTime(cell(switchRow + 2), form.offH[i], form.offL[i]);
+        // An OFF time shown as "OFF" has no parts to show.
+        const std::string off = cell(switchRow + 2);
+        if (off == "OFF") {
+            form.offH[i].clear();
+            form.offL[i].clear();
+        } else {
+            splitTime(off, form.offH[i], form.offL[i]);
+        }
     }
     return form;
 }

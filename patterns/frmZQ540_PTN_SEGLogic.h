@@ -34,6 +34,10 @@ struct SegmentForm {
     std::array<std::string, kTimeSignals> onH, onL, offH, offL;
 };
 
+// The segment's times by block row: TM, then per time signal its ON and OFF time.
+constexpr int kSegmentTimes = 1 + 2 * kTimeSignals;
+constexpr std::array<int, kSegmentTimes> kSegmentTimeBlockRows = {5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20};
+
 // The option code that selects one alarm number instead of the alarm set.
 constexpr int kSingleAlarmOption = 9;
 

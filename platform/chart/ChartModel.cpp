@@ -77,6 +77,19 @@ AxisRange niceRange(double lo, double hi)
     return {a, b};
 }
 
+int tickLabelDecimals(AxisRange range, int ticks, int decimals)
+{
+    const AxisRange r = mappable(range);
+    const double step = niceStep(r.max - r.min, ticks);
+    if (!(step > 0) || (r.max - r.min) / step > 200)
+        return decimals;
+    int need = 0;
+    while (need < 15 && std::fabs(step * std::pow(10.0, need) - std::round(step * std::pow(10.0, need))) >
+                            1e-6 * step * std::pow(10.0, need))
+        ++need;
+    return std::clamp(std::max(decimals, need), 0, 15);
+}
+
 std::vector<double> axisTicks(AxisRange range, int ticks)
 {
     const AxisRange r = mappable(range);
@@ -611,6 +624,23 @@ void ChartModel::autoScale()
     for (Axis& a : axes_)
         a.fixed = false;
     notify();
+}
+
+bool ChartModel::axisDecimalsFollowStep(ChartAxis axis) const
+{
+    return axes_[static_cast<int>(axis)].decimalsFollowStep;
+}
+
+void ChartModel::setAxisDecimalsFollowStep(ChartAxis axis, bool on)
+{
+    axes_[static_cast<int>(axis)].decimalsFollowStep = on;
+    notify();
+}
+
+int ChartModel::labelDecimals(ChartAxis axis, int ticks) const
+{
+    const Axis& a = axes_[static_cast<int>(axis)];
+    return a.decimalsFollowStep ? tickLabelDecimals(axisRange(axis), ticks, a.decimals) : a.decimals;
 }
 
 int ChartModel::axisDecimals(ChartAxis axis) const

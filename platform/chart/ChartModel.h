@@ -53,6 +53,10 @@ double niceStep(double span, int ticks);
 AxisRange niceRange(double lo, double hi);
 // Tick values inside the range, on whole steps (at most 200 of them).
 std::vector<double> axisTicks(AxisRange range, int ticks);
+// Decimals of the tick labels of axisTicks(range, ticks): `decimals`, or more
+// when the tick step needs them (a step of 0.5 takes 1), so that no two labels
+// read the same.
+int tickLabelDecimals(AxisRange range, int ticks, int decimals);
 
 // One stretch of consecutive visible points that fall into the same pixel
 // column. Drawn as a vertical segment yMin..yMax in its column, joined to the
@@ -156,6 +160,12 @@ public:
 
     int axisDecimals(ChartAxis axis) const;
     void setAxisDecimals(ChartAxis axis, int decimals);  // held to 0..15
+    // Whether the labels take more decimals than axisDecimals when the tick
+    // step needs them (tickLabelDecimals); off unless set.
+    bool axisDecimalsFollowStep(ChartAxis axis) const;
+    void setAxisDecimalsFollowStep(ChartAxis axis, bool on);
+    // The decimals the labels of `axis` are drawn with for `ticks` ticks.
+    int labelDecimals(ChartAxis axis, int ticks) const;
     const std::string& axisTitle(ChartAxis axis) const;
     void setAxisTitle(ChartAxis axis, std::string title);
     // Angle of the X axis labels in degrees, counter-clockwise.
@@ -241,6 +251,7 @@ private:
         bool fixed = false;
         AxisRange range;  // the fixed range, or the fallback while no data
         int decimals = 0;
+        bool decimalsFollowStep = false;
         std::string title;
     };
     struct Block {

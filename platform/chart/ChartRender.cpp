@@ -98,7 +98,7 @@ int xLabelWidth(const ChartModel& m, const QFontMetrics& fm, int plotWidthGuess)
         }
         return w;
     }
-    const int dec = m.axisDecimals(ChartAxis::X);
+    const int dec = m.labelDecimals(ChartAxis::X, std::max(2, plotWidthGuess / 80));
     for (double t : axisTicks(m.axisRange(ChartAxis::X), std::max(2, plotWidthGuess / 80)))
         w = std::max(w, fm.horizontalAdvance(axisText(t, dec)));
     return w;
@@ -123,7 +123,7 @@ double xLabelSpacing(int angle, int width, int h)
 int yLabelWidth(const ChartModel& m, ChartAxis axis, const QFontMetrics& fm, int plotHeight)
 {
     int w = 0;
-    const int dec = m.axisDecimals(axis);
+    const int dec = m.labelDecimals(axis, std::max(2, plotHeight / 40));
     for (double t : axisTicks(m.axisRange(axis), std::max(2, plotHeight / 40)))
         w = std::max(w, fm.horizontalAdvance(axisText(t, dec)));
     return w;
@@ -288,7 +288,7 @@ void drawXLabels(QPainter& p, const ChartModel& m, const ChartLayout& L, const Q
         }
         return;
     }
-    const int dec = m.axisDecimals(ChartAxis::X);
+    const int dec = m.labelDecimals(ChartAxis::X, std::max(2, plot.width() / 80));
     double lastX = -kHuge;
     for (double t : axisTicks(xr, std::max(2, plot.width() / 80))) {
         const double x = valueToPixel(ChartAxis::X, t, xr, pa);
@@ -305,7 +305,7 @@ void drawYAxis(QPainter& p, const ChartModel& m, ChartAxis axis, const ChartLayo
     const QRect& plot = L.plot;
     const PlotArea pa = toPlotArea(plot);
     const AxisRange r = m.axisRange(axis);
-    const int dec = m.axisDecimals(axis);
+    const int dec = m.labelDecimals(axis, std::max(2, plot.height() / 40));
     const int h = fm.height();
     const bool right = axis == ChartAxis::Y2;
     const int labelW = right ? L.y2LabelWidth : L.yLabelWidth;

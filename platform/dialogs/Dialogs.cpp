@@ -33,7 +33,23 @@ QString qtFileFilter(const QString& filter) {
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         // "*.*" means every file, with or without an extension.
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        entries << parts[i].trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // A description that already ends in its patterns ("ZQ540 Pattern
+        // Data(*.ZQP)") is taken as it stands: Qt reads the patterns from the
+        // last parentheses, and the chooser shows them once.
+        const QString text = parts[i].trimmed();
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (text.endsWith(QLatin1Char(')')) && open >= 0) {
+            QString named = text.mid(open + 1, text.size() - open - 2).trimmed();
+            named.replace(QLatin1Char(';'), QLatin1Char(' '));
+            named.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+            if (named.simplified() == patterns.simplified()) {
+                entries << text;
+                continue;
+            }
+            entries << text.left(open).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+            continue;
+        }
+        entries << text + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }

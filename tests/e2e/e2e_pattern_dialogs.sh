@@ -83,6 +83,18 @@ sleep 0.5
 import -window "$mwid" "$out/pattern-copy-delete.png" || fail "no screenshot of Pattern Copy & Delete"
 xdotool key --clearmodifiers alt+p
 sleep 0.3
+# The preview of an empty pattern (Delete of the empty pattern 7): one point at
+# (0, 0); its half-unit ticks are labelled with one decimal, none repeated.
+eval "$(xdotool getwindowgeometry --shell "$mwid")"
+xdotool mousemove $((X + 243)) $((Y + 21)) click 1
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 "7"
+xdotool key --clearmodifiers Tab
+sleep 0.3
+xdotool key --clearmodifiers alt+d
+sleep 0.8
+import -window "$mwid" "$out/pattern-copy-delete-empty.png" || fail "no screenshot of the empty preview"
 xdotool key --clearmodifiers alt+c
 waitfor 50 gone 'Pattern Copy & Delete' || fail "Pattern Copy & Delete stayed open"
 

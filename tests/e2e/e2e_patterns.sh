@@ -8,7 +8,9 @@
 # With the port open, Program > Edit Pattern (Alt+P, P) opens the editor;
 # Upload (Alt+U) reads the 30 patterns; the pattern's wait zone, wait time,
 # repeat count and start SV are typed in; a screenshot of the editor with its
-# graph goes to ARTEFACT-DIR. Download (Alt+D) writes the patterns; New and
+# graph goes to ARTEFACT-DIR. Download (Alt+D) writes the patterns; Alt+D
+# again, pressed while WZ is being typed into, sends the typed value; the Save
+# As chooser is pictured and cancelled. New and
 # Upload again must show exactly the same editor (the store came back
 # unchanged). Close (Alt+C) queues the line scan. At the end the simulator's
 # pattern memory (--dump) must hold what the editor showed.
@@ -98,6 +100,42 @@ case $hdr in
 esac
 [ "$(echo "$sent" | grep -c 'DWS,19,0821,')" = 3 ] || fail "expected three segment frames in the download"
 
+# An access key pressed while a box is being edited: back from the "3D" box to
+# WZ, type 4.5 without Enter, Alt+D. The box is committed first, so the header
+# frame carries 45 (002D), what the box shows.
+for _ in $(seq 12); do xdotool key --clearmodifiers shift+Tab; sleep 0.1; done
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 4.5
+sleep 0.3
+mark=$(loglines)
+xdotool key --clearmodifiers alt+d
+waitfor 900 transfer_done 'DWS,10,0800' "$mark" || fail "the access-key download did not end"
+hdr=$(tail -n +"$((mark + 1))" "$work/sim.log" | cut -f2 | grep -m1 -E '^01DWS,10,0800,' || true)
+echo "e2e: pattern 1 header sent by Alt+D: $hdr"
+case $hdr in
+    01DWS,10,0800,002D,0041,0003,????,0131,*) ;;
+    *) fail "the Alt+D header frame '$hdr' does not carry the typed WZ 4.5" ;;
+esac
+sleep 0.5
+import -window "$ewid" "$out/patterns-editor-accesskey.png" || fail "no screenshot after Alt+D"
+
+# The file chooser of Save As (Alt+A) names its file type once; cancelled.
+xdotool key --clearmodifiers alt+a
+chooser() { cwid=$(xdotool search --onlyvisible --name '^Save As' 2>/dev/null | head -1); [ -n "$cwid" ]; }
+waitfor 50 chooser || fail "the Save As chooser did not appear"
+sleep 1
+import -window "$cwid" "$out/patterns-saveas-chooser.png" || true
+xdotool key --clearmodifiers Escape
+gonechooser() { ! xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1; }
+waitfor 50 gonechooser || fail "the Save As chooser stayed open"
+xdotool windowfocus --sync "$ewid" 2>/dev/null || true
+sleep 0.5
+# Focus on to the "3D" box again; the editor as edited, for the comparison below.
+for _ in $(seq 12); do xdotool key --clearmodifiers Tab; sleep 0.1; done
+sleep 1
+edited=$work/edited.png
+import -window "$ewid" "$edited" || fail "no screenshot of the edited editor"
+
 # New, then Upload again: the editor shows the same pattern, fields, grid and
 # graph as before the download (the window less its bottom rows of buttons,
 # message and progress).
@@ -111,7 +149,7 @@ again=$out/patterns-editor-reloaded.png
 import -window "$ewid" "$again" || fail "no second screenshot"
 eval "$(xdotool getwindowgeometry --shell "$ewid")"
 crop="${WIDTH}x$((HEIGHT - 110))+0+0"
-convert "$shot" -crop "$crop" +repage "$work/a.png"
+convert "$edited" -crop "$crop" +repage "$work/a.png"
 convert "$again" -crop "$crop" +repage "$work/b.png"
 diffpx=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
 echo "e2e: $again differs from the edited editor in $diffpx pixels"
@@ -141,7 +179,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit
 
 # The meter's pattern memory holds what the editor showed: the typed header
-# values and the demo program's three segments (SV 100.0 / 100.0 / 30.0,
+# values (WZ 4.5 from the access-key download) and the demo program's three segments (SV 100.0 / 100.0 / 30.0,
 # TM 1:00 / 2:00 / 1:30).
 kill "$simpid"
 wait "$simpid" || true
@@ -150,7 +188,7 @@ simpid=
 p1=$(grep '^P 1 1 ' "$work/dump.txt")
 echo "e2e: meter memory: $p1"
 set -- $p1
-[ "$4" = 3 ] && [ "$5" = 25 ] && [ "$6" = 65 ] && [ "$7" = 3 ] && [ "$9" = 305 ] ||
+[ "$4" = 3 ] && [ "$5" = 45 ] && [ "$6" = 65 ] && [ "$7" = 3 ] && [ "$9" = 305 ] ||
     fail "pattern 1 in the meter: '$p1'"
 segs=$(grep '^S 1 1 ' "$work/dump.txt" | awk '{ print $8 "/" $9 }' | tr '\n' ' ')
 [ "$segs" = "1000/60 1000/120 300/90 " ] || fail "segments in the meter: '$segs'"

@@ -125,6 +125,61 @@ TEST_F(SimLink, PatternRoundTripWithCounts3_0_99) {
     EXPECT_EQ(m.CommCountTable.text(3, 1), "");
 }
 
+// An upload queued while the scan still asks meters that do not answer is
+// held, not overwritten by the scan's next step: it starts once the scan has
+// passed the last meter, whether the scan ends on a reply or on a time-out
+// (then in place of the parameter read).
+TEST_F(SimLink, RequestQueuedDuringTheScanStartsWhenTheScanEnds) {
+    for (bool lastAnswers : {true, false}) {
+        SCOPED_TRACE(lastAnswers ? "scan ends on a reply" : "scan ends on a time-out");
+        sim.addMeter(1);
+        if (lastAnswers) sim.addMeter(3);
+        m.BuildMeterList({1, 2, 3});
+        eng.PortToggle();
+        ASSERT_TRUE(port.isOpen());
+        for (int t = 0; t < 5000 && m.gSelAddr == 0; t += 10) clock.advance(10);
+        ASSERT_EQ(m.gSelAddr, 1);
+        const std::size_t mark = frames().size();
+        m.gReqCode = ReqPtnUpCounts;  // the editor's Upload, meter 2 not yet timed out
+        m.gXferPattern = 1;
+        m.gXferSegment = 1;
+        ptn.msg.clear();
+        for (int t = 0; t < 600000 && ptn.msg.empty(); t += 50) clock.advance(50);
+        EXPECT_EQ(ptn.msg, "Pattern Data receive complete.");
+        const auto f = frames();
+        std::size_t lastWho = 0, firstUpload = 0, groupReads = 0;
+        for (std::size_t i = mark; i < f.size(); ++i) {
+            if (f[i].find("WHO") != std::string::npos) lastWho = i;
+            if (!firstUpload && f[i].find("DRS,30,0901") != std::string::npos) firstUpload = i;
+            if (!firstUpload && f[i].find("DRR,") != std::string::npos && f[i].find(",0001,") != std::string::npos)
+                ++groupReads;
+        }
+        ASSERT_GT(firstUpload, 0u) << "the upload was sent";
+        EXPECT_GT(firstUpload, lastWho) << "after the scan";
+        EXPECT_EQ(f[lastWho].substr(1, 2), "03") << "the scan reached its last meter";
+        EXPECT_EQ(groupReads, 0u) << "no parameter read ran first";
+        EXPECT_TRUE(eng.online());
+        EXPECT_EQ(m.gHeldReqCode, 0);
+        eng.PortToggle();  // close
+        clock.advance(100);
+        sim.removeMeter(1);
+        if (lastAnswers) sim.removeMeter(3);
+    }
+}
+
+// Closing the port drops a held request.
+TEST_F(SimLink, ClosingThePortDropsAHeldRequest) {
+    sim.addMeter(1);
+    m.BuildMeterList({1, 2});
+    eng.PortToggle();
+    for (int t = 0; t < 5000 && m.gSelAddr == 0; t += 10) clock.advance(10);
+    m.gReqCode = ReqPtnDnPrepare;
+    clock.advance(200);
+    EXPECT_EQ(m.gHeldReqCode, ReqPtnDnPrepare) << "held while meter 2 times out";
+    eng.PortToggle();
+    EXPECT_EQ(m.gHeldReqCode, 0);
+}
+
 TEST_F(SimLink, ScanFindsAnsweringMetersAndPolls) {
     sim.addMeter(2);
     sim.addMeter(3);

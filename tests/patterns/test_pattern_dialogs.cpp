@@ -42,6 +42,8 @@ public:
         return it == grid.end() ? std::string() : it->second;
     }
     void ArmReload() override { ++reloads; }
+    bool unitsKnown = true;
+    bool MeterUnitsKnown() override { return unitsKnown; }
 };
 
 class SegDialogTest : public testing::Test {
@@ -131,6 +133,51 @@ TEST_F(SegDialogTest, RefusalsAndCancelWriteNothing) {
     ASSERT_TRUE(again->btnOK_Click());
     EXPECT_EQ(again->txtTM[0]->text(), "99");
     EXPECT_EQ(m.SegmentTable.text(2, 21 + 5), "5999");
+}
+
+// OK holds to 99:59 only what the user typed into: a loaded time past it
+// (TM 9999 shows 166:39) and an OFF time nobody touched are written back as
+// they were stored.
+TEST_F(SegDialogTest, OkWritesBackTimesNobodyTouched) {
+    m.PatternTable.setText(2, 1, "1");
+    m.SegmentTable.setText(2, 5, "9999");
+    m.SegmentTable.setText(2, 7, "10");
+    m.SegmentTable.setText(2, 8, "-1");
+    editor.grid = {{{1, 1}, "25.0"}, {{1, 2}, "166:39"}, {{1, 5}, "1"}, {{1, 6}, "0:10"}, {{1, 7}, "OFF"}};
+    auto dlg = open(1);
+    EXPECT_EQ(dlg->txtTM[0]->text(), "166");
+    EXPECT_EQ(dlg->txtTS_OffH[0]->text(), "") << "an OFF time has no parts to show";
+    EXPECT_EQ(dlg->txtTS_OffL[0]->text(), "");
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(dlg->txtTM[0]->text(), "166");
+    EXPECT_EQ(m.SegmentTable.text(2, 5), "9999");
+    EXPECT_EQ(m.SegmentTable.text(2, 7), "10");
+    EXPECT_EQ(m.SegmentTable.text(2, 8), "-1");
+
+    // Typed into: that box is held, the other keeps its text.
+    auto again = open(1);
+    again->txtTM[1]->setText(QStringLiteral("75"));
+    again->txtTS_OffL[0]->setText(QStringLiteral("5"));
+    ASSERT_TRUE(again->btnOK_Click());
+    EXPECT_EQ(again->txtTM[1]->text(), "59");
+    EXPECT_EQ(again->txtTM[0]->text(), "166");
+    EXPECT_EQ(m.SegmentTable.text(2, 5), std::to_string(166 * 60 + 59));
+    EXPECT_EQ(m.SegmentTable.text(2, 8), "5");
+}
+
+// Before the meter's DP-P is known, a set value cannot be scaled: OK refuses.
+TEST_F(SegDialogTest, OkWaitsForTheMetersUnits) {
+    editor.unitsKnown = false;
+    auto dlg = open(1);
+    dlg->txtSV->setText(QStringLiteral("25.0"));
+    dlg->txtTM[1]->setText(QStringLiteral("30"));
+    EXPECT_FALSE(dlg->btnOK_Click());
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>{"No values of this meter yet."}));
+    EXPECT_EQ(m.SegmentTable.text(2, 4), "");
+    EXPECT_EQ(editor.reloads, 0);
+    editor.unitsKnown = true;
+    EXPECT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 4), "250");
 }
 
 TEST_F(SegDialogTest, TimeSignalAndAlarmClicks) {

@@ -6,11 +6,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <filesystem>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <fstream>
+#include <unistd.h>
 
 #include "Chart.h"
 #include "Fillmeter.h"
@@ -18,6 +23,7 @@
 #include "LinkEngine.h"
 #include "MeterSim.h"
 #include "PatternEditorLogic.h"
+#include "PatternFiles.h"
 #include "PatternForms.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
@@ -527,6 +533,222 @@ TEST_F(EditorTest, DownloadIsRefusedWhileAnUploadHasNotCompleted) {
     forms.SetMessage(frmZQ540_PTN::kMsgReceiveComplete);
     clock.advance(50);
     e.btnDownload_Click();
+    EXPECT_EQ(m.gReqCode, ReqPtnDnPrepare);
+}
+
+// An access key presses its button without taking the focus from the box
+// being edited: the box is committed first all the same, so the header sent
+// and the file saved carry what the box shows.
+TEST_F(EditorTest, AccessKeysCommitTheBoxBeingEdited) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zq_ptnkeys_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    frmZQ540_PTN& e = ed();
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    // Types into a box without Enter and presses Alt+key on it.
+    auto typeThenKey = [&](QLineEdit* box, const char* text, Qt::Key key) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(text));
+        QTest::keyClick(box, key, Qt::AltModifier);
+        QTest::qWait(400);  // the button's animated click ends on a (real) timer
+        EXPECT_EQ(QApplication::focusWidget(), box) << "the access key leaves the focus in the box";
+    };
+    typeThenKey(e.txtWZ, "4.5", Qt::Key_D);
+    EXPECT_EQ(m.gReqCode, ReqPtnDnPrepare) << "Alt+D started the download";
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "45") << "the header sent carries the box's value";
+
+    const QString file = QString::fromStdString((dir / "keys.ZQP").string());
+    dialogs.answerSaveFile(file);
+    typeThenKey(e.txtREPEAT, "7", Qt::Key_S);
+    ASSERT_EQ(dialogs.calls(ScriptedDialogs::Kind::SaveFile).size(), 1u) << "Alt+S saved";
+    typeThenKey(e.txtSTSV, "12.5", Qt::Key_A);  // Save As, answered Cancel
+    dialogs.answerSaveFile(file);
+    typeThenKey(e.txtLINKPT, "9", Qt::Key_A);
+    CellTable pt(m.PatternTable.name(), m.PatternTable.maxCols(), m.PatternTable.maxRows());
+    CellTable st(m.SegmentTable.name(), m.SegmentTable.maxCols(), m.SegmentTable.maxRows());
+    ASSERT_TRUE(PatternFiles::open(pt, st, file.toStdString()));
+    EXPECT_EQ(pt.text(1, kPtnRowREPEAT), "7");
+    EXPECT_EQ(pt.text(1, kPtnRowSTSV), "125");
+    EXPECT_EQ(pt.text(1, kPtnRowLINKPT), "9");
+    EXPECT_EQ(pt.text(1, kPtnRowWZ), "45");
+    e.hide();
+    fs::remove_all(dir);
+}
+
+// Typed text in a list box is no choice: Enter writes nothing and the box
+// shows the stored choice again.
+TEST_F(EditorTest, TypedTextInAListBoxWritesNothing) {
+    frmZQ540_PTN& e = ed();
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    fillPattern2();
+    type(e.txtPTN, "2");
+    ASSERT_EQ(txt(e.cmbENDMD), "LINK");
+    struct Case {
+        QComboBox* box;
+        const char* typed;
+        int row;
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{e.cmbENDMD, "HOLD", kPtnRowENDMOD, "3", "LINK"},
+                          Case{e.cmbSTMD, "SSV", kPtnRowSTMD, "1", "PV1"},
+                          Case{e.cmbTSMD, "NONE", kPtnRowTSMD, "7", "TIME2"}}) {
+        c.box->setFocus();
+        c.box->lineEdit()->selectAll();
+        QTest::keyClicks(c.box->lineEdit(), QString::fromUtf8(c.typed));
+        QTest::keyClick(c.box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(m.PatternTable.text(2, c.row), c.stored) << c.typed;
+        EXPECT_EQ(txt(c.box), c.shown) << c.typed;
+    }
+    // A choice from the list still writes.
+    choose(e.cmbENDMD, "FIX");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowENDMOD), "2");
+    e.cmbENDMD->setFocus();
+    e.cmbENDMD->lineEdit()->selectAll();
+    QTest::keyClicks(e.cmbENDMD->lineEdit(), "RESET");
+    e.txtWZ->setFocus();  // leaving the box
+    EXPECT_EQ(txt(e.cmbENDMD), "FIX");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowENDMOD), "2");
+    e.hide();
+}
+
+// Right after the port opened the selected meter has no monitor row yet:
+// nothing is shown or scaled in units that are not known.
+TEST_F(EditorTest, LoadWaitsForTheMetersUnits) {
+    m.MonitorTable.clearRange(1, 1, m.MonitorTable.maxCols(), m.MonitorTable.maxRows(), true);
+    frmZQ540_PTN& e = ed();
+    fillPattern2();  // ST.SV 255 at DP 1 is 25.5
+    type(e.txtPTN, "2");
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgNoMeterValues);
+    EXPECT_NE(txt(e.txtSTSV), "255");
+    EXPECT_EQ(txt(e.lblMaxSEG), "");
+    // A start SV typed now is refused, not stored at DP 0.
+    type(e.txtSTSV, "25.0");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowSTSV), "255");
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().toStdString(), frmZQ540_PTN::kMsgNoMeterValues);
+    clock.advance(500);
+    EXPECT_EQ(txt(e.lblMaxSEG), "");
+    monitor("1", "1", "0");  // the first poll
+    clock.advance(50);
+    EXPECT_EQ(txt(e.lblMsg), "");
+    EXPECT_EQ(txt(e.txtSTSV), "25.5");
+    EXPECT_EQ(txt(e.lblTMU[0]), "m");
+    EXPECT_EQ(txt(e.lblENDTMU[0]), "h");
+    type(e.txtSTSV, "25.0");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowSTSV), "250");
+
+    // An upload that ends before the first poll is shown once the poll came.
+    m.MonitorTable.clearRange(1, 1, m.MonitorTable.maxCols(), m.MonitorTable.maxRows(), true);
+    e.btnUpload->click();
+    fillPattern2();
+    forms.SetMessage(frmZQ540_PTN::kMsgReceiveComplete);
+    clock.advance(200);
+    EXPECT_TRUE(e.tmrRefresh().enabled());
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    monitor("1", "0", "0");
+    clock.advance(50);
+    EXPECT_FALSE(e.tmrRefresh().enabled());
+    EXPECT_EQ(txt(e.txtSTSV), "25.5");
+    EXPECT_EQ(txt(e.lblTMU[0]), "h");
+}
+
+// A long input whose stored text rounds past the register's range is refused:
+// the check is made on what is stored and sent.
+TEST_F(EditorTest, LongInputIsCheckedAsStored) {
+    frmZQ540_PTN& e = ed();
+    e.LoadPatternToForm();
+    type(e.txtSTSV, "3276.7499999999999999");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "");
+    ASSERT_FALSE(dialogs.messages().empty());
+    type(e.txtWZ, "3276.7499999999999999");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "");
+    type(e.txtSTSV, "3276.7");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "32767");
+}
+
+// Save and Save As while an upload stalls (the meter stopped answering)
+// would replace a good file by a half-filled store: both are refused.
+TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zq_ptnstall_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    sim.addMeter(1);
+    openPortAndScan(20000, 50);
+    clock.advance(2000);
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    const QString file = QString::fromStdString((dir / "good.ZQP").string());
+    dialogs.answerSaveFile(file);
+    e.btnSaveAs_Click();
+    const auto readAll = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string zqp = readAll(dir / "good.ZQP"), zqs = readAll(dir / "good.ZQS");
+    ASSERT_FALSE(zqs.empty());
+
+    e.btnUpload->click();
+    for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
+    ASSERT_GE(m.gXferDone, 2);
+    sim.setFault(1, SimFault::Silent);
+    clock.advance(5000);
+    ASSERT_TRUE(e.uploadPending());
+    const QString bar = e.Fillmeter1->Text();
+    clock.advance(5000);
+    EXPECT_EQ(e.Fillmeter1->Text(), bar) << "the upload stalls";
+
+    e.btnSave->click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPendingSave);
+    e.btnSaveAs->click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPendingSaveAs);
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::SaveFile).size(), 1u) << "no chooser for the refused Save As";
+    EXPECT_EQ(readAll(dir / "good.ZQP"), zqp);
+    EXPECT_EQ(readAll(dir / "good.ZQS"), zqs);
+    EXPECT_EQ(txt(e.lblFName), file.toStdString());
+
+    // Once the upload has completed, Save goes through.
+    sim.clearFaults(1);
+    for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
+    ASSERT_FALSE(e.uploadPending());
+    e.btnSave->click();
+    EXPECT_NE(readAll(dir / "good.ZQP"), zqp);
+    fs::remove_all(dir);
+}
+
+// Upload pressed while the line scan still asks meters that do not answer:
+// the request waits for the scan's end instead of being overwritten by it, and
+// the scan still runs to its last meter.
+TEST_F(EditorTest, UploadPressedWhileTheScanRunsStartsWhenItEnds) {
+    m.BuildMeterList({1, 2, 3});
+    sim.addMeter(1);  // 2 and 3 never answer
+    eng.PortToggle();
+    ASSERT_TRUE(port.isOpen());
+    for (int t = 0; t < 5000 && m.gSelAddr == 0; t += 10) clock.advance(10);
+    ASSERT_EQ(m.gSelAddr, 1);
+    ASSERT_FALSE(eng.online()) << "the scan still runs";
+    frmZQ540_PTN& e = ed();
+    e.btnUpload->click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiving);
+    for (int t = 0; t < 600000 && e.tmrRefresh().enabled(); t += 50) clock.advance(50);
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    EXPECT_TRUE(eng.online());
+    EXPECT_TRUE(m.gMeterConn[0]);
+    EXPECT_FALSE(m.gMeterConn[1]);
+    EXPECT_FALSE(m.gMeterConn[2]) << "the scan reached its last meter";
+    // The meter's demo program came up: three segments in pattern 1.
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSegCount), "3");
+    EXPECT_EQ(txt(e.lblMaxSEG), "3");
+    EXPECT_FALSE(e.uploadPending());
+    // Download is no longer refused.
+    e.btnDownload->click();
     EXPECT_EQ(m.gReqCode, ReqPtnDnPrepare);
 }
 

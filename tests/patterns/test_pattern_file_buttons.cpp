@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "GridFile.h"
+#include "PatternFiles.h"
 #include "PatternDialogWiring.h"
 #include "PatternForms.h"
 #include "QtTestApp.h"
@@ -73,7 +74,7 @@ TEST_F(FileButtonsTest, SaveAskedOnceThenOpenGivesTheStoreBack) {
     ed.btnOpen_Click();
     EXPECT_EQ(m.PatternTable.text(1, 6), "999") << "the second save";
     EXPECT_EQ(m.SegmentTable.text(1, 4), "300");
-    EXPECT_EQ(ed.lblFName->text(), path("run1.zqp"));
+    EXPECT_EQ(ed.lblFName->text(), path("run1.ZQP")) << "the file read, whatever case was chosen";
     EXPECT_EQ(ed.txtSTSV->text(), "99.9") << "the pattern shown is reloaded";
 }
 
@@ -81,7 +82,7 @@ TEST_F(FileButtonsTest, FailedOpenChangesNothingLblFNameIncluded) {
     frmZQ540_PTN& ed = forms.PTN();
     dialogs.answerSaveFile(path("keep"));
     ed.btnSaveAs_Click();
-    ASSERT_EQ(ed.lblFName->text(), path("keep"));
+    ASSERT_EQ(ed.lblFName->text(), path("keep.ZQP")) << "the file written";
     m.PatternTable.setText(2, 1, "5");
     const std::string before = store();
 
@@ -89,7 +90,7 @@ TEST_F(FileButtonsTest, FailedOpenChangesNothingLblFNameIncluded) {
     dialogs.answerOpenFile(path("bad.ZQP"));
     ed.btnOpen_Click();
     EXPECT_EQ(ed.lblMsg->text(), "File Open fail.");
-    EXPECT_EQ(ed.lblFName->text(), path("keep"));
+    EXPECT_EQ(ed.lblFName->text(), path("keep.ZQP"));
     EXPECT_EQ(store(), before);
 
     // Cancelled dialogs change nothing.
@@ -97,7 +98,7 @@ TEST_F(FileButtonsTest, FailedOpenChangesNothingLblFNameIncluded) {
     ed.btnOpen_Click();
     dialogs.answerSaveFile(std::nullopt);
     ed.btnSaveAs_Click();
-    EXPECT_EQ(ed.lblFName->text(), path("keep"));
+    EXPECT_EQ(ed.lblFName->text(), path("keep.ZQP"));
     EXPECT_EQ(store(), before);
 }
 
@@ -107,6 +108,67 @@ TEST_F(FileButtonsTest, FailedSaveIsReported) {
     ed.btnSave_Click();
     EXPECT_EQ(ed.lblMsg->text(), "File Save fail.");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// A well-formed pair holding a value the editor could not have stored from
+// typed input (it would be shown as one number and sent as another) is
+// refused like an unreadable one: "File Open fail.", nothing changes.
+TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
+    frmZQ540_PTN& ed = forms.PTN();
+    m.PatternTable.setText(3, 1, "1");
+    m.SegmentTable.setText(3, 5, "90");
+    dialogs.answerSaveFile(path("good.ZQP"));
+    ed.btnSaveAs_Click();
+    ASSERT_EQ(ed.lblMsg->text(), "");
+
+    struct Bad {
+        int row;  // PatternTable row of pattern 3, or -k for SegmentTable row k
+        const char* text;
+    };
+    for (const Bad& bad : {Bad{2, "40000"}, Bad{6, "-32769"}, Bad{4, "100"}, Bad{5, "11"}, Bad{-6, "2"},
+                           Bad{-4, "32768"}, Bad{1, "100"}, Bad{3, "-5"}}) {
+        CellTable pt(m.PatternTable.name(), m.PatternTable.maxCols(), m.PatternTable.maxRows());
+        CellTable st(m.SegmentTable.name(), m.SegmentTable.maxCols(), m.SegmentTable.maxRows());
+        ASSERT_TRUE(PatternFiles::open(pt, st, (dir / "good.ZQP").string()));
+        (bad.row > 0 ? pt : st).setText(3, bad.row > 0 ? bad.row : -bad.row, bad.text);
+        ASSERT_TRUE(PatternFiles::save(pt, st, (dir / "bad.ZQP").string()));
+
+        ed.btnNew_Click();
+        m.PatternTable.setText(7, 2, "12");
+        const std::string before = store();
+        dialogs.answerOpenFile(path("bad.ZQP"));
+        ed.btnOpen_Click();
+        EXPECT_EQ(ed.lblMsg->text(), "File Open fail.") << bad.row << " " << bad.text;
+        EXPECT_TRUE(store() == before) << bad.row << " " << bad.text;
+        EXPECT_EQ(ed.lblFName->text(), "");
+    }
+    // The good pair opens.
+    dialogs.answerOpenFile(path("good.ZQP"));
+    ed.btnOpen_Click();
+    EXPECT_EQ(m.SegmentTable.text(3, 5), "90");
+}
+
+// A pair written in lower case by another program opens by either name, and
+// a save keeps the case chosen: lblFName names the pattern file written.
+TEST_F(FileButtonsTest, LowerCasePairOpensAndSavesUnderItsName) {
+    frmZQ540_PTN& ed = forms.PTN();
+    m.PatternTable.setText(1, 6, "123");
+    ASSERT_TRUE(PatternFiles::save(m.PatternTable, m.SegmentTable, (dir / "low.zqp").string()));
+    ASSERT_TRUE(fs::exists(dir / "low.zqp"));
+    ASSERT_TRUE(fs::exists(dir / "low.zqs"));
+    fs::rename(dir / "low.zqs", dir / "low.ZQS");  // the partner in the other case
+    ed.btnNew_Click();
+    dialogs.answerOpenFile(path("low.zqp"));
+    ed.btnOpen_Click();
+    EXPECT_EQ(ed.lblMsg->text(), "");
+    EXPECT_EQ(m.PatternTable.text(1, 6), "123");
+    EXPECT_EQ(ed.lblFName->text(), path("low.zqp"));
+
+    dialogs.answerSaveFile(path("typed"));
+    ed.btnSaveAs_Click();
+    EXPECT_EQ(ed.lblFName->text(), path("typed.ZQP"));
+    EXPECT_TRUE(fs::exists(dir / "typed.ZQP"));
+    EXPECT_TRUE(fs::exists(dir / "typed.ZQS"));
 }
 
 // The wiring: the grid click shows the real segment dialog, whose OK changes

@@ -38,9 +38,9 @@ TEST_P(PatternFileNames, EndingReplacedOrAdded) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatternFileNames,
     testing::Values(NameCase{"/data/run1.ZQP", "/data/run1.ZQP", "/data/run1.ZQS"},
-                    NameCase{"/data/run1.zqp", "/data/run1.ZQP", "/data/run1.ZQS"},
+                    NameCase{"/data/run1.zqp", "/data/run1.zqp", "/data/run1.zqs"},
                     NameCase{"/data/test", "/data/test.ZQP", "/data/test.ZQS"},
-                    NameCase{"x.ZQS", "x.ZQP", "x.ZQS"}, NameCase{"x.zQs", "x.ZQP", "x.ZQS"},
+                    NameCase{"x.ZQS", "x.ZQP", "x.ZQS"}, NameCase{"x.zQs", "x.zQp", "x.zQs"},
                     NameCase{"a.b.txt", "a.b.txt.ZQP", "a.b.txt.ZQS"},
                     NameCase{"ZQP", "ZQP.ZQP", "ZQP.ZQS"}));
 

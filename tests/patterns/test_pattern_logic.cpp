@@ -43,6 +43,10 @@ TEST(PatternLogic, TypedToStoreKeepsTheExactFraction) {
         {"3276.7", 1, "32767"}, {"3276.8", 1, std::nullopt}, {"-3276.8", 1, "-32768"},
         {"-3276.9", 1, std::nullopt}, {"32767.5", 0, std::nullopt}, {"32766.5", 0, "32766.5"},
         {"99999999999999999999999", 0, std::nullopt},
+        // Checked as stored: 15 significant digits keep "32767.5", which the
+        // download would make 32768 (a sign flip on the wire).
+        {"3276.7499999999999999", 1, std::nullopt}, {"-3276.8499999999999999", 1, "-32768.5"},
+        {"3276.74999", 1, "32767.4999"},
     };
     for (const Case& c : cases) EXPECT_EQ(ScaleTypedToStore(c.typed, c.dp), c.stored) << c.typed << " dp " << c.dp;
     // The link makes the stored fraction whole, half to even, on its decimal text.
@@ -132,6 +136,11 @@ TEST(PatternLogic, SegmentGridCells) {
     EXPECT_EQ(SegmentCellText(5, "3", 1), "3");       // TS1 switch: the cell text
     EXPECT_EQ(SegmentCellText(6, "90", 1), "1:30");   // TS1 ON
     EXPECT_EQ(SegmentCellText(19, "61", 1), "1:01");  // TS5 OFF
+    // An OFF time below 0 reads "OFF" as TM does (not "-1:-5"); ON times never.
+    EXPECT_EQ(SegmentCellText(7, "-65", 1), "OFF");
+    EXPECT_EQ(SegmentCellText(19, "-1", 1), "OFF");
+    EXPECT_EQ(SegmentCellText(7, "0", 1), "0:00");
+    EXPECT_NE(SegmentCellText(6, "-1", 1), "OFF");
     // Grid rows map to the block rows of registers 821..839.
     EXPECT_EQ(SegmentGridBlockRow(1), 4);
     EXPECT_EQ(SegmentGridBlockRow(2), 5);
@@ -157,6 +166,47 @@ struct Store {
     }
     std::string cell(int s, int k) const { return seg.text(2, SegmentStoreRow(s, k)); }
 };
+
+// Values a pattern file may hold: what the editor could have stored itself.
+TEST(PatternLogic, StoreRangeFaultNamesTheFirstValueOutOfRange) {
+    CellTable pt("PatternTable", 30, 12);
+    CellTable st("SegmentTable", 30, 2079);
+    WritePatternDefaults(pt);
+    EXPECT_EQ(StoreRangeFault(pt, st, 0), std::nullopt) << "the new-pattern state";
+    pt.setText(4, kPtnRowSegCount, "2");
+    st.setText(4, SegmentStoreRow(2, 5), "-1");   // TM OFF
+    st.setText(4, SegmentStoreRow(2, 8), "-65");  // TS1 OFF time OFF
+    st.setText(4, SegmentStoreRow(1, 5), "9999");  // a meter's long time
+    st.setText(4, SegmentStoreRow(3, 4), "99999");  // beyond the count: not sent
+    EXPECT_EQ(StoreRangeFault(pt, st, 0), std::nullopt);
+    struct Case {
+        int row;  // PatternTable row of pattern 4; negative: SegmentTable row
+        const char* text;
+        int optionCode;
+        std::optional<std::string> fault;
+    };
+    const Case cases[] = {
+        {kPtnRowWZ, "40000", 0, "PTN 4 WZ"},        {kPtnRowWZ, "32767.4", 0, std::nullopt},
+        {kPtnRowWZ, "32767.5", 0, "PTN 4 WZ"},      {kPtnRowSTSV, "-32769", 0, "PTN 4 ST.SV"},
+        {kPtnRowWTM, "-1", 0, "PTN 4 WTM"},         {kPtnRowREPEAT, "100", 0, "PTN 4 REPEAT"},
+        {kPtnRowTSMD, "10", 0, std::nullopt},       {kPtnRowTSMD, "2", 9, "PTN 4 TS.MD"},
+        {kPtnRowSTMD, "3", 0, "PTN 4 ST.MD"},       {kPtnRowENDSEG, "3", 0, "PTN 4 END.SEG"},
+        {kPtnRowENDMOD, "4", 0, "PTN 4 END.MD"},    {kPtnRowLINKPT, "31", 0, "PTN 4 LINK.PT"},
+        {kPtnRowSegCount, "100", 0, "PTN 4 SEG count"},
+        {-SegmentStoreRow(1, 4), "32768", 0, "PTN 4 SEG 1 SV"},
+        {-SegmentStoreRow(2, 5), "-32769", 0, "PTN 4 SEG 2 TM"},
+        {-SegmentStoreRow(2, 6), "2", 0, "PTN 4 SEG 2 TS1"},
+        {-SegmentStoreRow(2, 7), "-1", 0, "PTN 4 SEG 2 TS1 ON"},
+    };
+    for (const Case& c : cases) {
+        CellTable& t = c.row > 0 ? pt : st;
+        const int row = c.row > 0 ? c.row : -c.row;
+        const std::string keep = t.text(4, row);
+        t.setText(4, row, c.text);
+        EXPECT_EQ(StoreRangeFault(pt, st, c.optionCode), c.fault) << row << " " << c.text;
+        t.setText(4, row, keep);
+    }
+}
 
 TEST(PatternLogic, DeleteSegmentMovesTheRestUp) {
     struct Case {

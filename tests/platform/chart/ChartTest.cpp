@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -537,3 +538,34 @@ TEST(ChartWidget, RenderIntoAPageRectangleFillsIt)
 }
 
 }  // namespace
+
+// Labels of half-unit (or finer) ticks take the decimals the step needs, so
+// no two labels read the same; on an axis that does not follow the step, the
+// axis decimals stay as set.
+TEST(ChartTicks, LabelDecimalsFollowTheStep)
+{
+    struct Case {
+        zq::AxisRange range;
+        int ticks;
+        int decimals;
+        int want;
+    };
+    const Case cases[] = {
+        {{0, 2}, 4, 0, 1},  {{-1, 1}, 4, 0, 1}, {{0, 100}, 5, 0, 0}, {{0, 0.1}, 5, 0, 2},
+        {{0, 2}, 4, 3, 3},  {{0, 1}, 2, 0, 1},  {{0, 1}, 10, 0, 1},  {{0, 0.2}, 10, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const int dec = zq::tickLabelDecimals(c.range, c.ticks, c.decimals);
+        EXPECT_EQ(dec, c.want) << c.range.min << ".." << c.range.max << " ticks " << c.ticks;
+        std::set<std::string> labels;
+        const auto ticks = zq::axisTicks(c.range, c.ticks);
+        for (double t : ticks) labels.insert(QString::number(t, 'f', dec).toStdString());
+        EXPECT_EQ(labels.size(), ticks.size()) << c.range.min << ".." << c.range.max;
+    }
+    zq::ChartModel m;
+    m.setAxisMin(zq::ChartAxis::Y, 0);
+    m.setAxisMax(zq::ChartAxis::Y, 2);
+    EXPECT_EQ(m.labelDecimals(zq::ChartAxis::Y, 4), 0);
+    m.setAxisDecimalsFollowStep(zq::ChartAxis::Y, true);
+    EXPECT_EQ(m.labelDecimals(zq::ChartAxis::Y, 4), 1);
+}

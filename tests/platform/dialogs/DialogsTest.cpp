@@ -84,8 +84,13 @@ TEST_F(DialogsTest, ScriptedUnexpectedQuestionIsRefusedAndCounted) {
 }
 
 TEST_F(DialogsTest, FilterAndColourConversions) {
+    // A description that names its patterns shows them once.
     EXPECT_EQ(zq::qtFileFilter(QStringLiteral("ZQ540 Pattern Data(*.ZQP)|*.ZQP")),
-              QStringLiteral("ZQ540 Pattern Data(*.ZQP) (*.ZQP)"));
+              QStringLiteral("ZQ540 Pattern Data(*.ZQP)"));
+    EXPECT_EQ(zq::qtFileFilter(QStringLiteral("Data File (*.DAT)|*.DAT|All Files (*.*)|*.*")),
+              QStringLiteral("Data File (*.DAT);;All Files (*.*)"));
+    // Parentheses that name other patterns are replaced by the real ones.
+    EXPECT_EQ(zq::qtFileFilter(QStringLiteral("Text (*.txt)|*.txt;*.TXT")), QStringLiteral("Text (*.txt *.TXT)"));
     EXPECT_EQ(zq::qtFileFilter(QStringLiteral("Data|*.DAT;*.TXT|All Files|*.*")),
               QStringLiteral("Data (*.DAT *.TXT);;All Files (*)"));
     EXPECT_EQ(zq::qtFileFilter(QStringLiteral("Text (*.txt);;All (*)")),
