@@ -348,8 +348,22 @@ void frmPL_Main::Form_Load()
     m_.gXLabelAngle = ReadXLabelAngle(cfgPath(kXAngleFile));
     Chart1->setXLabelAngle(m_.gXLabelAngle);
     m_.gYDecimals = ReadYDecimals(cfgPath(kYDecimalsFile));
-    if (LoadSettingsTable(m_.sprdHSM, cfgPath(kScalesFile))) {
-        const CellTable& t = m_.sprdHSM;
+    scalesLoaded_ = LoadSettingsTable(m_.sprdHSM, cfgPath(kScalesFile));
+    ApplyEmptyChartScales();
+    InitChart();
+    LoadSettingsTable(m_.sprdDisp, cfgPath(kDisplayFile));
+    ApplyDisplayFlags();
+    if (LoadSettingsTable(m_.sprdColor, cfgPath(kColorFile)))
+        for (int s = 0; s < 3; ++s)
+            Chart1->setSeriesColor(s, m_.sprdColor.backColor(s + 1, 1));
+}
+
+// ---- chart --------------------------------------------------------------------------------
+
+void frmPL_Main::ApplyEmptyChartScales()
+{
+    const CellTable& t = m_.sprdHSM;
+    if (scalesLoaded_ || !t.text(kHsmY1Min, 1).empty()) {
         auto pair = [&](ChartAxis axis, int cMin, int cMax) {
             const double lo = readNumber(t.text(cMin, 1));
             double hi = readNumber(t.text(cMax, 1));
@@ -367,15 +381,7 @@ void frmPL_Main::Form_Load()
             Chart1->setAxisMax(a, 100);
         }
     }
-    InitChart();
-    LoadSettingsTable(m_.sprdDisp, cfgPath(kDisplayFile));
-    ApplyDisplayFlags();
-    if (LoadSettingsTable(m_.sprdColor, cfgPath(kColorFile)))
-        for (int s = 0; s < 3; ++s)
-            Chart1->setSeriesColor(s, m_.sprdColor.backColor(s + 1, 1));
 }
-
-// ---- chart --------------------------------------------------------------------------------
 
 void frmPL_Main::InitChart()
 {
@@ -383,8 +389,12 @@ void frmPL_Main::InitChart()
     Chart1->setLabelSource({});
     Chart1->setBackColor(0x00FFFFFF);
     Chart1->setInnerColor(0x00FFFFFF);
+    // The switches follow their check marks (all as the design has them at
+    // the start, the user's choice on a later empty chart).
     Chart1->setView3D(mGraph3D->isChecked());
     Chart1->setScrollBar(mGraphScrollBar->isChecked());
+    Chart1->setZoom(mGraphZoom->isChecked());
+    Chart1->resetZoom();
     Chart1->setAxisMin(ChartAxis::X, 0);
     Chart1->setAxisMax(ChartAxis::X, 50);
     SetLegendsAndTitles();
@@ -397,7 +407,7 @@ void frmPL_Main::InitChart()
         }
     Chart1->closeData(ChartData::Values);
     Chart1->closeData(ChartData::XValues);
-    Chart1->setClustered(true);
+    Chart1->setClustered(mGraphCluster->isChecked());
     Chart1->setAxisDecimals(ChartAxis::Y, m_.gYDecimals);
     Chart1->setAxisDecimals(ChartAxis::Y2, 1);
     QApplication::restoreOverrideCursor();
@@ -440,7 +450,9 @@ void frmPL_Main::RebuildChart()
     const std::size_t count = m_.ShownCount();
     const int n = static_cast<int>(count);
     if (count == 0) {
-        // Nothing to show (a file without samples): the empty chart.
+        // Nothing to show (a file without samples): the empty chart of the
+        // start, scales and title included.
+        ApplyEmptyChartScales();
         InitChart();
         ApplyDisplayFlags();
         return;
