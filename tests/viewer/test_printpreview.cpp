@@ -378,11 +378,7 @@ TEST(PMargin, ShowsWritesAndSavesTheScaleTable)
 TEST_F(PreviewFixture, PrintWithoutAPrinterSaysWhy)
 {
     auto w = open();
-    w->setPrinterFactory([] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);  // a file printer without a file
-        return p;
-    });
+    w->setPrinterFactory([] { return pdfPrinter(QString()); });  // a file printer without a file
     w->btnPrint_Click();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
