@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -51,9 +52,15 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 // "0" without decimals, otherwise "." and one "0" per place: the number with
 // that many places, the system's decimal separator, and no zero before the
 // point of a number below 1 (".500").
+// A value whose fixed form would be longer than kCrosshairChars (an axis up
+// to 1E+308) is shown in exponent form, so the panel keeps its size.
+constexpr int kCrosshairChars = 24;
+
 QString crosshairText(double v, int decimals)
 {
     QString s = formatLocale(v, decimals);
+    if (s.size() > kCrosshairChars)
+        return QLocale::system().toString(v, 'E', std::max(decimals, 3));
     if (decimals > 0) {
         if (s.startsWith(QLatin1String("-0")) && s.size() > 2 && !s.at(2).isDigit())
             s.remove(1, 1);

@@ -651,3 +651,21 @@ TEST_F(ViewerWindow, RangeDialogKeepsItsWidthWithOverlongLabels)
     EXPECT_EQ(normal.lblFileRange->shownText(), normal.lblFileRange->text());
     EXPECT_TRUE(normal.lblFileRange->toolTip().isEmpty());
 }
+
+// Over a chart scaled up to 1E+308 the crosshair read-out is in exponent
+// form: the status panel keeps its size.
+TEST_F(ViewerWindow, CrosshairReadOutOfHugeValuesIsShort)
+{
+    frmPL_Main& w = open();
+    load(write("a.DAT", "2024-03-05\t10:00:00\t25\t-1E+307\t40\r\n2024-03-05\t10:00:30\t25\t1E+307\t41\r\n"));
+    w.show();
+    const QRect plot = w.Chart1->plotRect();
+    w.Chart1_MouseMoving(plot.center().x(), plot.top() + plot.height() / 4);
+    const QString y1 = w.statusPanel(6);
+    EXPECT_LE(y1.size(), 24) << y1.toStdString();
+    bool ok = false;
+    const double v = QLocale::system().toDouble(y1, &ok);
+    EXPECT_TRUE(ok) << y1.toStdString();
+    EXPECT_GT(v, 1e305);
+    EXPECT_EQ(w.statusPanel(8).size(), 4);  // MV 40..41 as before: "40.7"
+}
