@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -51,9 +52,15 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 // "0" without decimals, otherwise "." and one "0" per place: the number with
 // that many places, the system's decimal separator, and no zero before the
 // point of a number below 1 (".500").
+// A value whose fixed form would be longer than kCrosshairChars (an axis up
+// to 1E+308) is shown in exponent form, so the panel keeps its size.
+constexpr int kCrosshairChars = 24;
+
 QString crosshairText(double v, int decimals)
 {
     QString s = formatLocale(v, decimals);
+    if (s.size() > kCrosshairChars)
+        return QLocale::system().toString(v, 'E', std::max(decimals, 3));
     if (decimals > 0) {
         if (s.startsWith(QLatin1String("-0")) && s.size() > 2 && !s.at(2).isDigit())
             s.remove(1, 1);
@@ -348,8 +355,22 @@ void frmPL_Main::Form_Load()
     m_.gXLabelAngle = ReadXLabelAngle(cfgPath(kXAngleFile));
     Chart1->setXLabelAngle(m_.gXLabelAngle);
     m_.gYDecimals = ReadYDecimals(cfgPath(kYDecimalsFile));
-    if (LoadSettingsTable(m_.sprdHSM, cfgPath(kScalesFile))) {
-        const CellTable& t = m_.sprdHSM;
+    scalesLoaded_ = LoadSettingsTable(m_.sprdHSM, cfgPath(kScalesFile));
+    ApplyEmptyChartScales();
+    InitChart();
+    LoadSettingsTable(m_.sprdDisp, cfgPath(kDisplayFile));
+    ApplyDisplayFlags();
+    if (LoadSettingsTable(m_.sprdColor, cfgPath(kColorFile)))
+        for (int s = 0; s < 3; ++s)
+            Chart1->setSeriesColor(s, m_.sprdColor.backColor(s + 1, 1));
+}
+
+// ---- chart --------------------------------------------------------------------------------
+
+void frmPL_Main::ApplyEmptyChartScales()
+{
+    const CellTable& t = m_.sprdHSM;
+    if (scalesLoaded_ || !t.text(kHsmY1Min, 1).empty()) {
         auto pair = [&](ChartAxis axis, int cMin, int cMax) {
             const double lo = readNumber(t.text(cMin, 1));
             double hi = readNumber(t.text(cMax, 1));
@@ -367,15 +388,7 @@ void frmPL_Main::Form_Load()
             Chart1->setAxisMax(a, 100);
         }
     }
-    InitChart();
-    LoadSettingsTable(m_.sprdDisp, cfgPath(kDisplayFile));
-    ApplyDisplayFlags();
-    if (LoadSettingsTable(m_.sprdColor, cfgPath(kColorFile)))
-        for (int s = 0; s < 3; ++s)
-            Chart1->setSeriesColor(s, m_.sprdColor.backColor(s + 1, 1));
 }
-
-// ---- chart --------------------------------------------------------------------------------
 
 void frmPL_Main::InitChart()
 {
@@ -383,8 +396,12 @@ void frmPL_Main::InitChart()
     Chart1->setLabelSource({});
     Chart1->setBackColor(0x00FFFFFF);
     Chart1->setInnerColor(0x00FFFFFF);
+    // The switches follow their check marks (all as the design has them at
+    // the start, the user's choice on a later empty chart).
     Chart1->setView3D(mGraph3D->isChecked());
     Chart1->setScrollBar(mGraphScrollBar->isChecked());
+    Chart1->setZoom(mGraphZoom->isChecked());
+    Chart1->resetZoom();
     Chart1->setAxisMin(ChartAxis::X, 0);
     Chart1->setAxisMax(ChartAxis::X, 50);
     SetLegendsAndTitles();
@@ -397,7 +414,7 @@ void frmPL_Main::InitChart()
         }
     Chart1->closeData(ChartData::Values);
     Chart1->closeData(ChartData::XValues);
-    Chart1->setClustered(true);
+    Chart1->setClustered(mGraphCluster->isChecked());
     Chart1->setAxisDecimals(ChartAxis::Y, m_.gYDecimals);
     Chart1->setAxisDecimals(ChartAxis::Y2, 1);
     QApplication::restoreOverrideCursor();
@@ -440,7 +457,9 @@ void frmPL_Main::RebuildChart()
     const std::size_t count = m_.ShownCount();
     const int n = static_cast<int>(count);
     if (count == 0) {
-        // Nothing to show (a file without samples): the empty chart.
+        // Nothing to show (a file without samples): the empty chart of the
+        // start, scales and title included.
+        ApplyEmptyChartScales();
         InitChart();
         ApplyDisplayFlags();
         return;

@@ -99,6 +99,9 @@ public:
     void RebuildChart();
     // Axis limits and title from sprdHSM (automatic when its Y1 minimum is empty).
     void ApplyAxisScales();
+    // The Y axes and the title of the empty chart, as the start gives them:
+    // from sprdHSM once it was loaded or written, otherwise both Y axes 0..100.
+    void ApplyEmptyChartScales();
     // Series visibility from sprdDisp.
     void ApplyDisplayFlags();
     // Applies the range the range dialog left in pendingRangeStart/End and
@@ -162,6 +165,7 @@ private:
 
     mdlZQ540_Plotta& m_;
     Dialogs& dialogs_;
+    bool scalesLoaded_ = false;  // CFG/HSM.CFG loaded at the start
     std::map<std::string, QAction*> buttons_;
     DialogFactory aboutFactory_;
 };

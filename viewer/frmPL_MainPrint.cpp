@@ -4,9 +4,11 @@
 #include <QPrinter>
 
 #include "ChartPrint.h"
+#include "Dialogs.h"
 #include "ProgramFolder.h"
 #include "frmPL_DataList.h"
 #include "frmPL_PMargin.h"
+#include "frmPL_PrintPreviewLogic.h"
 
 namespace zq {
 
@@ -28,11 +30,18 @@ void frmPL_Main::mPrintMargin_Click()
 
 void frmPL_Main::mPrintPrint_Click()
 {
-    // No dialog and no report: a printer that fails prints nothing.
+    // No dialog; a print that cannot start says why.
+    using namespace PrintPreviewLogic;
     std::unique_ptr<QPrinter> printer =
         printerFactory ? printerFactory() : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (printer)
-        printChart(*Chart1, m_.sprdHSM, *printer);
+    if (!printer)
+        return;
+    if (const QString missing = printerMissingMessage(*printer); !missing.isEmpty()) {
+        dialogs().messageBox(missing);
+        return;
+    }
+    if (!printChart(*Chart1, m_.sprdHSM, *printer))
+        dialogs().messageBox(printFailedMessage(*printer));
 }
 
 }  // namespace zq

@@ -68,9 +68,15 @@ void frmPL_PrintPreview::buildUi()
     connect(sprdPreview, &GridPreview::pageChanged, this,
             [this](std::int64_t page, std::int64_t) { sprdPreview_PageChange(page); });
 
+    // Both lists take typed text too: a choice from the list, Enter or
+    // leaving the box applies what it holds. No completion: "15" stays 15
+    // and does not become 150.
     cmbZoomMode = new QComboBox(this);
+    cmbZoomMode->setEditable(true);
+    cmbZoomMode->setInsertPolicy(QComboBox::NoInsert);
+    cmbZoomMode->setCompleter(nullptr);
     cmbZoomMode->addItems(zoomTexts());
-    connect(cmbZoomMode, &QComboBox::activated, this, [this] { cmbZoomMode_Click(); });
+    connectTyped(cmbZoomMode, [this] { cmbZoomMode_Click(); });
 
     fraMulti = new QGroupBox(QStringLiteral("MULTIPLE PAGE"), this);
     lblCol = new QLabel(QStringLiteral("Col"));
@@ -92,6 +98,9 @@ void frmPL_PrintPreview::buildUi()
 
     fraPercent = new QGroupBox(QStringLiteral("PERCENTAGE"), this);
     cmbPercent = new QComboBox;
+    cmbPercent->setEditable(true);
+    cmbPercent->setInsertPolicy(QComboBox::NoInsert);
+    cmbPercent->setCompleter(nullptr);
     for (int pct : {25, 50, 75, 100, 125, 150, 200, 300, 400})
         cmbPercent->addItem(QString::number(pct));
     cmbPercent->setCurrentText(QStringLiteral("100"));
@@ -101,7 +110,7 @@ void frmPL_PrintPreview::buildUi()
         h->addWidget(cmbPercent, 1);
         h->addWidget(lblPercent);
     }
-    connect(cmbPercent, &QComboBox::activated, this, [this] { cmbPercent_Click(); });
+    connectTyped(cmbPercent, [this] { cmbPercent_Click(); });
 
     fraMargin = new QGroupBox(QStringLiteral("Margin"), this);
     txtTop = new QLineEdit(QStringLiteral("0"));
@@ -228,6 +237,21 @@ void frmPL_PrintPreview::buildUi()
     auto* main = new QHBoxLayout(this);
     main->addWidget(sideBox);
     main->addWidget(sprdPreview, 1);
+}
+
+void frmPL_PrintPreview::connectTyped(QComboBox* box, std::function<void()> apply)
+{
+    // A list choice and a typed text each apply once: the text last applied
+    // is remembered, so Enter followed by leaving the box does not repeat it.
+    auto applied = std::make_shared<QString>(box->currentText());
+    auto run = [box, apply, applied](bool always) {
+        if (!always && box->currentText() == *applied)
+            return;
+        *applied = box->currentText();
+        apply();
+    };
+    connect(box, &QComboBox::activated, this, [run] { run(true); });
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, [run] { run(false); });
 }
 
 // ---- settings ----------------------------------------------------------------
@@ -418,8 +442,16 @@ void frmPL_PrintPreview::btnPrint_Click()
         opt.rangeType = 0;
     }
     std::unique_ptr<QPrinter> printer = printerFactory_();
-    if (printer)
-        printGridWithAbort(*printer, *grid_, opt, this);
+    if (!printer)
+        return;
+    // A print that cannot start says why; one the user cancels says nothing.
+    if (const QString missing = printerMissingMessage(*printer); !missing.isEmpty()) {
+        dialogs_.messageBox(missing);
+        return;
+    }
+    bool cancelled = false;
+    if (!printGridWithAbort(*printer, *grid_, opt, this, &cancelled) && !cancelled)
+        dialogs_.messageBox(printFailedMessage(*printer));
 }
 
 void frmPL_PrintPreview::btnClose_Click()

@@ -110,6 +110,8 @@ private:
     void updateReadOut();
     PrintPreviewLogic::Settings controls() const;
     void filterDigits(QLineEdit* box);
+    // Runs `apply` when the user chooses from the list or commits typed text.
+    void connectTyped(QComboBox* box, std::function<void()> apply);
     void limitStartPage();
     void limitEndPage();
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QPrinter>
+
 #include "GridPrint.h"
 #include "Numbers.h"
 
@@ -174,6 +176,26 @@ QString saveErrorMessage(const std::string& path)
     if (::access(dir.c_str(), W_OK) != 0 || (fs::exists(p, ec) && ::access(p.c_str(), W_OK) != 0))
         return QStringLiteral("70 : Permission denied");
     return QStringLiteral("75 : Path/File access error");
+}
+
+QString printerMissingMessage(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
+            return QStringLiteral("Print could not start: no printer is installed.");
+        return {};
+    }
+    if (printer.printerName().isEmpty() || !printer.isValid())
+        return QStringLiteral("Print could not start: no printer is installed.");
+    return {};
+}
+
+QString printFailedMessage(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(printer.outputFileName());
+    return QStringLiteral("Print could not start: the printer \"%1\" did not take the job.")
+        .arg(printer.printerName());
 }
 
 }  // namespace zq::PrintPreviewLogic

@@ -12,6 +12,8 @@
 
 #include "CellTable.h"
 
+class QPrinter;
+
 namespace zq::PrintPreviewLogic {
 
 // The zoom mode list; an item's position is its zoom mode code.
@@ -68,5 +70,11 @@ double marginInches(const std::string& mmText);
 
 // The message of a failed save: an error number, " : " and its description.
 QString saveErrorMessage(const std::string& path);
+
+// Why a print job cannot start on `printer` (no printer installed, or a file
+// printer without a file); empty when it can be tried.
+QString printerMissingMessage(const QPrinter& printer);
+// The message for a job that the printer did not take.
+QString printFailedMessage(const QPrinter& printer);
 
 }  // namespace zq::PrintPreviewLogic

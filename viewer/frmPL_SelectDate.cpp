@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,10 +55,15 @@ frmPL_SelectDate::frmPL_SelectDate(QLabel* target, const QString& date, QWidget*
             l->setStyleSheet(QStringLiteral("font-weight: bold;"));
         lblWeek[c] = l;
     }
+    // No button of the calendar is a default button: Enter in the year box
+    // only redraws, and a day is written by a click or by Enter on the day
+    // cell that has the focus (eventFilter).
     for (int d = 0; d < 31; ++d) {
         auto* b = new QPushButton(QString::number(d + 1), this);
         b->setObjectName(QStringLiteral("lblDay%1").arg(d + 1));
         b->setFlat(true);
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
         b->setAutoFillBackground(true);
         b->resize(kCellW, kCellH);
         connect(b, &QPushButton::clicked, this, [this, d] { lblDay_Click(d); });
@@ -72,6 +78,7 @@ frmPL_SelectDate::frmPL_SelectDate(QLabel* target, const QString& date, QWidget*
     btnClose = new QPushButton(QStringLiteral("&Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(width - kLeft - 80, bottom, 80, 26);
+    btnClose->setAutoDefault(false);
 
     tmrOpen = new QTimer(this);
     tmrOpen->setSingleShot(true);
@@ -86,6 +93,21 @@ frmPL_SelectDate::frmPL_SelectDate(QLabel* target, const QString& date, QWidget*
     connect(cmbMonth, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbMonth_Click(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
     tmrOpen->start();
+}
+
+bool frmPL_SelectDate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            for (int d = 0; d < 31; ++d)
+                if (watched == lblDay[d]) {
+                    lblDay_Click(d);
+                    return true;
+                }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmPL_SelectDate::tmrOpen_Timer()

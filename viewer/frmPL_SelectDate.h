@@ -50,6 +50,9 @@ public:
 
     static constexpr int kCellW = 36, kCellH = 26, kLeft = 8, kTop = 64;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* target_;
     QString date_;

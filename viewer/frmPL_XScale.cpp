@@ -14,6 +14,10 @@
 
 namespace zq {
 
+namespace {
+constexpr int kWidestRange = 560;  // pixels the file's label range may ask for
+}  // namespace
+
 bool IsTimeOfDay(const std::string& t)
 {
     if (t.size() != 8 || t[2] != ':' || t[5] != ':')
@@ -72,7 +76,10 @@ frmPL_XScale::frmPL_XScale(frmPL_Main& main, QWidget* parent) : QDialog(parent),
     const mdlZQ540_Plotta& m = main.module();
     auto q = [](const std::string& s) { return QString::fromStdString(s); };
 
-    lblFileRange = new QLabel(q(m.gFileFirst) + QStringLiteral("  ~  ") + q(m.gFileLast), this);
+    // Labels of a hand-made file can be of any length: the dialog keeps its
+    // width and shows them cut in the middle, whole in the tooltip.
+    lblFileRange = new PL_ElideLabel(q(m.gFileFirst) + QStringLiteral("  ~  ") + q(m.gFileLast), kWidestRange,
+                                     Qt::ElideMiddle, this);
     lblFileRange->setObjectName(QStringLiteral("lblFileRange"));
     lblFileRange->setAlignment(Qt::AlignCenter);
     lblFileRange->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -11,6 +11,7 @@
 #include <QLabel>
 
 #include "PL_ClickLabel.h"
+#include "PL_ElideLabel.h"
 
 class QLineEdit;
 class QPushButton;
@@ -47,7 +48,7 @@ public:
     using CalendarOpener = std::function<void(QLabel* target, const QString& date)>;
     void setCalendarOpener(CalendarOpener open) { openCalendar_ = std::move(open); }
 
-    QLabel* lblFileRange;
+    PL_ElideLabel* lblFileRange;
     PL_ClickLabel* lblStartDate;
     PL_ClickLabel* lblEndDate;
     QLineEdit* txtStartTime;

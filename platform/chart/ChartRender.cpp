@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 #include <QVector>
 
 #include <algorithm>
@@ -27,16 +28,90 @@ QString qs(const std::string& s)
 }
 
 // Axis numbers are read by people only: the system's decimal separator.
-QString axisText(double v, int decimals)
+QString axisText(double v, const AxisLabelForm& form)
 {
-    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals))
+    if (form.exponent)
+        return v == 0 ? QStringLiteral("0") : QLocale::system().toString(v, 'E', form.decimals);
+    if (std::fabs(v) < 0.5 * std::pow(10.0, -form.decimals))
         v = 0;  // no "-0"
-    return QLocale::system().toString(v, 'f', decimals);
+    return QLocale::system().toString(v, 'f', form.decimals);
+}
+
+int widestText(const std::vector<double>& ticks, const AxisLabelForm& form, const QFontMetrics& fm)
+{
+    int w = 0;
+    for (double t : ticks)
+        w = std::max(w, fm.horizontalAdvance(axisText(t, form)));
+    return w;
+}
+
+// The fewest mantissa decimals that still write neighbouring ticks apart.
+int exponentDecimals(const std::vector<double>& ticks)
+{
+    for (int d = 0; d < 14; ++d) {
+        const AxisLabelForm form{true, d};
+        bool apart = true;
+        for (std::size_t k = 1; k < ticks.size() && apart; ++k)
+            apart = ticks[k - 1] == ticks[k] || axisText(ticks[k - 1], form) != axisText(ticks[k], form);
+        if (apart)
+            return d;
+    }
+    return 14;
+}
+
+// The widest a tick number may be: fixed notation beyond it (a value of
+// 1E+308 has over 300 digits) would leave the plot no room.
+int numberBudget(const QRect& area, const QFontMetrics& fm)
+{
+    return std::max(fm.horizontalAdvance(QStringLiteral("-000000000000.000")), area.width() / 6);
+}
+
+// The axis's decimals while its numbers fit the budget, else exponent
+// notation; `width` becomes the widest text in the chosen form.
+AxisLabelForm fitNumbers(const std::vector<double>& ticks, int decimals, int budget, const QFontMetrics& fm,
+                         int& width)
+{
+    AxisLabelForm form{false, decimals};
+    width = widestText(ticks, form, fm);
+    if (width <= budget)
+        return form;
+    form = AxisLabelForm{true, exponentDecimals(ticks)};
+    width = widestText(ticks, form, fm);
+    return form;
+}
+
+// The widest a point label may be before it is cut with "…": a date and
+// time always fits, and no label takes more than a quarter of the chart.
+int pointLabelLimit(const QRect& area, const QFontMetrics& fm)
+{
+    return std::max(fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")), area.width() / 4);
 }
 
 double radians(int degrees)
 {
     return degrees * std::numbers::pi / 180.0;
+}
+
+// An X label in its own turned frame, whose origin is the middle of the
+// label's first line: to the left of it for angles that turn it upward
+// (counter-clockwise), to the right for the others.
+QRectF turnedTextRect(int angle, int textWidth, int h)
+{
+    if (std::sin(radians(angle)) >= 0)
+        return QRectF(-textWidth - 2, -h / 2.0, textWidth + 2, h);
+    return QRectF(0, -h / 2.0, textWidth + 2, h);
+}
+
+// Where an X label lies relative to its anchor: x = its tick, y = the top of
+// the label row.
+QRectF xLabelBox(int angle, int textWidth, int h)
+{
+    if (angle % 360 == 0)
+        return QRectF(-textWidth / 2.0 - 2, 0, textWidth + 4, h);
+    QTransform t;
+    t.translate(0, h / 2.0);
+    t.rotate(-angle);
+    return t.mapRect(turnedTextRect(angle, textWidth, h));
 }
 
 double clampPix(double v)
@@ -85,8 +160,9 @@ int labelSeries(const ChartModel& m)
 }
 
 // Widest X label: point labels are sampled (at most 64) so that layout stays
-// cheap for huge charts; numeric ticks are all measured.
-int xLabelWidth(const ChartModel& m, const QFontMetrics& fm, int plotWidthGuess)
+// cheap for huge charts, and count no wider than their limit; numeric ticks
+// are all measured, in the form that fits.
+int xLabelWidth(const ChartModel& m, const QFontMetrics& fm, const QRect& area, AxisLabelForm& form)
 {
     int w = 0;
     if (m.hasPointLabels()) {
@@ -96,11 +172,11 @@ int xLabelWidth(const ChartModel& m, const QFontMetrics& fm, int plotWidthGuess)
             const int i = samples > 1 ? static_cast<int>(static_cast<long long>(k) * (n - 1) / (samples - 1)) : 0;
             w = std::max(w, fm.horizontalAdvance(qs(m.pointLabel(i))));
         }
-        return w;
+        return std::min(w, pointLabelLimit(area, fm));
     }
-    const int dec = m.labelDecimals(ChartAxis::X, std::max(2, plotWidthGuess / 80));
-    for (double t : axisTicks(m.axisRange(ChartAxis::X), std::max(2, plotWidthGuess / 80)))
-        w = std::max(w, fm.horizontalAdvance(axisText(t, dec)));
+    const int tickCount = std::max(2, area.width() / 80);
+    const std::vector<double> ticks = axisTicks(m.axisRange(ChartAxis::X), tickCount);
+    form = fitNumbers(ticks, m.labelDecimals(ChartAxis::X, tickCount), numberBudget(area, fm), fm, w);
     return w;
 }
 
@@ -108,7 +184,8 @@ int xLabelHeight(int angle, int width, int h)
 {
     if (angle % 180 == 0)
         return h;
-    return static_cast<int>(std::ceil(width * std::fabs(std::sin(radians(angle))))) + h;
+    const int turned = static_cast<int>(std::ceil(width * std::fabs(std::sin(radians(angle))))) + h;
+    return std::max(turned, static_cast<int>(std::ceil(xLabelBox(angle, width, h).bottom())));
 }
 
 // Room each X label needs along the axis so that neighbours do not overlap.
@@ -120,12 +197,16 @@ double xLabelSpacing(int angle, int width, int h)
     return std::min(width + 8.0, (h + 4) / s);
 }
 
-int yLabelWidth(const ChartModel& m, ChartAxis axis, const QFontMetrics& fm, int plotHeight)
+std::vector<double> yTicks(const ChartModel& m, ChartAxis axis, int plotHeight)
+{
+    return axisTicks(m.axisRange(axis), std::max(2, plotHeight / 40));
+}
+
+int yLabelWidth(const ChartModel& m, ChartAxis axis, const QFontMetrics& fm, int plotHeight, int budget,
+                AxisLabelForm& form)
 {
     int w = 0;
-    const int dec = m.labelDecimals(axis, std::max(2, plotHeight / 40));
-    for (double t : axisTicks(m.axisRange(axis), std::max(2, plotHeight / 40)))
-        w = std::max(w, fm.horizontalAdvance(axisText(t, dec)));
+    form = fitNumbers(yTicks(m, axis, plotHeight), m.labelDecimals(axis, std::max(2, plotHeight / 40)), budget, fm, w);
     return w;
 }
 
@@ -224,16 +305,14 @@ void drawSeries(QPainter& p, const ChartModel& m, int s, const QRect& plot, int 
 void drawRotatedText(QPainter& p, double x, int top, int angle, int h, const QString& text, int textWidth)
 {
     if (angle % 360 == 0) {
-        p.drawText(QRectF(x - textWidth / 2.0 - 2, top, textWidth + 4, h), Qt::AlignHCenter | Qt::AlignTop, text);
+        p.drawText(xLabelBox(angle, textWidth, h).translated(x, top), Qt::AlignHCenter | Qt::AlignTop, text);
         return;
     }
     p.save();
     p.translate(x, top + h / 2.0);
     p.rotate(-angle);
-    if (std::sin(radians(angle)) >= 0)
-        p.drawText(QRectF(-textWidth - 2, -h / 2.0, textWidth + 2, h), Qt::AlignRight | Qt::AlignVCenter, text);
-    else
-        p.drawText(QRectF(0, -h / 2.0, textWidth + 2, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+    const Qt::Alignment side = std::sin(radians(angle)) >= 0 ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(turnedTextRect(angle, textWidth, h), side | Qt::AlignVCenter, text);
     p.restore();
 }
 
@@ -249,12 +328,22 @@ void drawXLabels(QPainter& p, const ChartModel& m, const ChartLayout& L, const Q
     const QPen axisPen(QColor(64, 64, 64), 1);
     const QPen textPen(Qt::black);
 
+    // The tick stands at x; the label moves inward where it would cross the
+    // chart's edge (the first and last labels of a narrow chart).
+    const QRectF area(L.area);
     auto put = [&](double x, const QString& text) {
         p.setPen(axisPen);
         const int xi = static_cast<int>(std::lround(x));
         p.drawLine(xi, tickTop, xi, tickTop + kTick - 2);
         p.setPen(textPen);
-        drawRotatedText(p, x, L.xLabelTop, angle, h, text, fm.horizontalAdvance(text));
+        const int tw = fm.horizontalAdvance(text);
+        const QRectF box = xLabelBox(angle, tw, h).translated(x, L.xLabelTop);
+        double at = x;
+        if (box.left() < area.left())
+            at += std::min(area.left() - box.left(), std::max(0.0, area.right() + 1 - box.right()));
+        else if (box.right() > area.right() + 1)
+            at -= std::min(box.right() - area.right() - 1, std::max(0.0, box.left() - area.left()));
+        drawRotatedText(p, at, L.xLabelTop, angle, h, text, tw);
     };
 
     if (m.hasPointLabels()) {
@@ -281,20 +370,27 @@ void drawXLabels(QPainter& p, const ChartModel& m, const ChartLayout& L, const Q
             const double x = valueToPixel(ChartAxis::X, xv, xr, pa);
             if (x < plot.left() - 0.5 || x > plot.right() + 0.5 || std::fabs(x - lastX) < spacing)
                 continue;
-            put(x, qs(label));
+            QString text = qs(label);
+            if (fm.horizontalAdvance(text) > L.xLabelLimit)
+                text = fm.elidedText(text, Qt::ElideRight, L.xLabelLimit);
+            put(x, text);
             lastX = x;
             if (n - i <= step)
                 break;
         }
         return;
     }
-    const int dec = m.labelDecimals(ChartAxis::X, std::max(2, plot.width() / 80));
+    const int tickCount = std::max(2, plot.width() / 80);
+    const std::vector<double> ticks = axisTicks(xr, tickCount);
+    AxisLabelForm form = L.xForm;
+    // The ticks drawn are those of the final plot width: their decimals too.
+    form.decimals = form.exponent ? exponentDecimals(ticks) : m.labelDecimals(ChartAxis::X, tickCount);
     double lastX = -kHuge;
-    for (double t : axisTicks(xr, std::max(2, plot.width() / 80))) {
+    for (double t : ticks) {
         const double x = valueToPixel(ChartAxis::X, t, xr, pa);
         if (std::fabs(x - lastX) < spacing)
             continue;
-        put(x, axisText(t, dec));
+        put(x, axisText(t, form));
         lastX = x;
     }
 }
@@ -305,18 +401,20 @@ void drawYAxis(QPainter& p, const ChartModel& m, ChartAxis axis, const ChartLayo
     const QRect& plot = L.plot;
     const PlotArea pa = toPlotArea(plot);
     const AxisRange r = m.axisRange(axis);
-    const int dec = m.labelDecimals(axis, std::max(2, plot.height() / 40));
     const int h = fm.height();
     const bool right = axis == ChartAxis::Y2;
     const int labelW = right ? L.y2LabelWidth : L.yLabelWidth;
-    for (double t : axisTicks(r, std::max(2, plot.height() / 40))) {
+    AxisLabelForm form = right ? L.y2Form : L.yForm;
+    if (!form.exponent)
+        form.decimals = m.labelDecimals(axis, std::max(2, plot.height() / 40));
+    for (double t : yTicks(m, axis, plot.height())) {
         const int y = static_cast<int>(std::lround(valueToPixel(axis, t, r, pa)));
         if (grid && y > plot.top() && y < plot.bottom()) {
             p.setPen(QPen(QColor(0xD8, 0xD8, 0xD8), 1, Qt::DotLine));
             p.drawLine(plot.left(), y, plot.right(), y);
         }
         p.setPen(QPen(QColor(64, 64, 64), 1));
-        const QString text = axisText(t, dec);
+        const QString text = axisText(t, form);
         if (right) {
             p.drawLine(plot.right() + 2, y, plot.right() + kTick, y);
             p.setPen(Qt::black);
@@ -392,6 +490,7 @@ QRect scrollThumb(const ChartModel& m, const QRect& track)
 ChartLayout layoutChart(const ChartModel& m, const QRect& area, const QFont& font)
 {
     ChartLayout L;
+    L.area = area;
     const QFontMetrics fm(font);
     const QFontMetrics tfm(titleFont(font));
     const int h = fm.height();
@@ -413,7 +512,8 @@ ChartLayout layoutChart(const ChartModel& m, const QRect& area, const QFont& fon
         L.xTitleRect = QRect(area.left(), bottom - h + 1, area.width(), h);
         bottom -= h + 2;
     }
-    L.xLabelWidth = xLabelWidth(m, fm, area.width());
+    L.xLabelLimit = pointLabelLimit(area, fm);
+    L.xLabelWidth = xLabelWidth(m, fm, area, L.xForm);
     L.xLabelHeight = xLabelHeight(m.xLabelAngle(), L.xLabelWidth, h);
     bottom -= L.xLabelHeight + kTick + 2;
     if (m.scrollBar())
@@ -424,20 +524,28 @@ ChartLayout layoutChart(const ChartModel& m, const QRect& area, const QFont& fon
     }
 
     const int plotHeight = std::max(1, bottom - top + 1);
+    const int budget = numberBudget(area, fm);
     if (!m.axisTitle(ChartAxis::Y).empty())
         left += h + 4;
-    L.yLabelWidth = yLabelWidth(m, ChartAxis::Y, fm, plotHeight);
+    L.yLabelWidth = yLabelWidth(m, ChartAxis::Y, fm, plotHeight, budget, L.yForm);
     left += L.yLabelWidth + kTick + 6;
 
     L.showY2 = y2Shown(m);
     if (L.showY2) {
         if (!m.axisTitle(ChartAxis::Y2).empty())
             right -= h + 4;
-        L.y2LabelWidth = yLabelWidth(m, ChartAxis::Y2, fm, plotHeight);
+        L.y2LabelWidth = yLabelWidth(m, ChartAxis::Y2, fm, plotHeight, budget, L.y2Form);
         right -= L.y2LabelWidth + kTick + 6;
     } else {
         right -= 8;
     }
+
+    // The first and last X labels sit at the plot's edges: keep room for
+    // them inside the chart (at most a quarter of it on each side).
+    const QRectF box = xLabelBox(m.xLabelAngle(), L.xLabelWidth, h);
+    const int most = area.width() / 4;
+    left = std::max(left, area.left() + std::min(most, static_cast<int>(std::ceil(-box.left())) + 1));
+    right = std::min(right, area.right() - std::min(most, static_cast<int>(std::ceil(box.right())) + 1));
 
     L.plot = QRect(left, top, std::max(1, right - left + 1), plotHeight);
     int below = L.plot.bottom() + 2;

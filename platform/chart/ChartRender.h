@@ -13,7 +13,16 @@ class QPainter;
 
 namespace zq {
 
+// How an axis writes its tick numbers: in fixed notation with the axis's
+// decimals, or, when those texts would be too wide for the chart, in
+// exponent notation with as few mantissa decimals as keep the ticks apart.
+struct AxisLabelForm {
+    bool exponent = false;
+    int decimals = 0;
+};
+
 struct ChartLayout {
+    QRect area;           // the whole chart; every label stays inside it
     QRect plot;           // the plot's pixels
     bool showY2 = false;  // the second Y axis is drawn on the right
     QRect titleRect;
@@ -23,8 +32,10 @@ struct ChartLayout {
     int xLabelTop = 0;
     int xLabelHeight = 0;
     int xLabelWidth = 0;  // widest X label (sampled)
+    int xLabelLimit = 0;  // point labels wider than this are cut with "…"
     int yLabelWidth = 0;
     int y2LabelWidth = 0;
+    AxisLabelForm xForm, yForm, y2Form;
 };
 
 // 0x00BBGGRR -> QColor.

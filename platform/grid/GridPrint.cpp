@@ -19,12 +19,34 @@ namespace {
 constexpr int kDefaultColWidthPx = 64;
 constexpr double kTwipsPerPx = 15.0;  // 96 pixels per inch
 constexpr double kCellPad = 45;       // twips inside a cell
+constexpr double kLeastShrink = 0.6;  // smallest cell font, as a part of the usual one
 constexpr QChar kPageCode(0x01);
 constexpr QChar kCountCode(0x02);
 
 QColor qcolor(Color c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// A cell text wider than its cell is drawn in a smaller font, down to
+// kLeastShrink of the cell font; one that still does not fit is cut at its
+// end with "…". Clipping would show a long number as a different one
+// ("1234567.891234" as "234567.891234").
+void fitCellText(QFont& font, const QFontMetricsF& metrics, QString& text, double width)
+{
+    const double full = metrics.horizontalAdvance(text);
+    if (full <= width || width <= 0)
+        return;
+    const double size = font.pixelSize();
+    const double least = std::max(1.0, std::floor(size * kLeastShrink));
+    const double fitted = std::floor(size * width / full);
+    font.setPixelSize(int(std::max(least, fitted)));
+    // Glyph widths do not scale exactly with the size: step down until it fits.
+    while (font.pixelSize() > least && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) > width)
+        text = fm.elidedText(text, Qt::ElideRight, width);
 }
 
 }  // namespace
@@ -382,6 +404,7 @@ void GridPrintLayout::drawGrid(QPainter& p, std::int64_t page) const
     cellFont.setPixelSize(std::max(1, opt_.cellFontTwips));
     cellFont.setHintingPreference(QFont::PreferNoHinting);
     p.setFont(cellFont);
+    const QFontMetricsF cellMetrics(cellFont);
     const QColor shade(0xE0, 0xE0, 0xE0);
 
     auto cell = [&](int col, double cx, double cy, const QString& text, std::optional<Color> back,
@@ -395,9 +418,13 @@ void GridPrintLayout::drawGrid(QPainter& p, std::int64_t page) const
         const QRectF inner = r.adjusted(kCellPad, 0, -kCellPad, 0);
         const int flags = Qt::AlignVCenter | Qt::TextSingleLine |
                           (header ? Qt::AlignHCenter : src_.alignRight(col) ? Qt::AlignRight : Qt::AlignLeft);
+        QFont font = cellFont;
+        QString shown = text;
+        fitCellText(font, cellMetrics, shown, inner.width());
         p.save();
         p.setClipRect(r);
-        p.drawText(inner, flags, text);
+        p.setFont(font);
+        p.drawText(inner, flags, shown);
         p.restore();
     };
 
@@ -503,17 +530,20 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
 }
 
 bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
-                        const GridPrintOptions& options, QWidget* parent)
+                        const GridPrintOptions& options, QWidget* parent, bool* cancelled)
 {
     QProgressDialog dlg(options.abortMessage, QObject::tr("Cancel"), 0, 100, parent);
     dlg.setWindowTitle(options.jobName);
     dlg.setWindowModality(Qt::WindowModal);
     dlg.setMinimumDuration(0);
-    return printGrid(printer, source, options, [&dlg](std::int64_t done, std::int64_t total) {
+    const bool printed = printGrid(printer, source, options, [&dlg](std::int64_t done, std::int64_t total) {
         dlg.setValue(int(done * 100 / std::max<std::int64_t>(1, total)));
         QApplication::processEvents();
         return !dlg.wasCanceled();
     });
+    if (cancelled)
+        *cancelled = dlg.wasCanceled();
+    return printed;
 }
 
 }  // namespace zq

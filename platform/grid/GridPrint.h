@@ -178,9 +178,10 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
                const std::function<bool(std::int64_t, std::int64_t)>& progress = {});
 
 // The same, with a modal progress window showing the abort message and a
-// Cancel button (for real printers).
+// Cancel button (for real printers). `cancelled`, when given, tells whether
+// the user's Cancel ended the job.
 bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
-                        const GridPrintOptions& options, QWidget* parent);
+                        const GridPrintOptions& options, QWidget* parent, bool* cancelled = nullptr);
 
 // Twips per millimetre as the programs convert margins (x 56.7).
 int millimetresToTwips(double mm);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The viewer's printing windows in the real program under Xvfb: a data log
 # opens (F5), Graph > Data List lists it, its Print shows the print preview,
-# whose zoom choice is kept in PrintPreView.CFG, and Print > Margin shows the
-# margin dialog. Screenshots of the three windows go to the artefact folder.
+# whose header and typed zoom (PERCENTAGE, 175) are kept in PrintPreView.CFG;
+# multiple pages (3 across, 2 down) are shown, and Print without a printer
+# says why in a message. Print > Margin shows the margin dialog. Screenshots
+# of the windows go to the artefact folder.
 set -u
 viewer=$1
 out=$2
@@ -12,9 +14,14 @@ zq=$viewer
 e2e_under_xvfb "$@"
 e2e_setup
 
-# A log of 400 samples, 3 s apart, as the main program writes it.
+# A log of 400 samples, 3 s apart, as the main program writes it; the first
+# has values too long for their printed cells (shown smaller or cut with "…").
 for ((i = 0; i < 400; i++)); do
     s=$((i * 3))
+    if [ $i -eq 0 ]; then
+        printf '2026-12-17\t08:00:00\t-123456789012345678901234.5\t1234567.891234\t100\r\n'
+        continue
+    fi
     printf '2026-12-17\t%02d:%02d:%02d\t%d.5\t%d.25\t%d\r\n' $((8 + s / 3600)) $((s / 60 % 60)) $((s % 60)) \
         $((100 + i % 7)) $((98 + i % 11)) $((i % 100))
 done >"$work/furnace_01.DAT"
@@ -62,6 +69,37 @@ waitfor 50 test -s "$home/PrintPreView.CFG" || fail "the header's Apply saved no
 grep -q "Data List" "$home/PrintPreView.CFG" || fail "PrintPreView.CFG has no row for Data List"
 sleep 1
 import -window "$preview" "$out/viewer-printpreview.png" || fail "no screenshot of the preview"
+
+# The zoom mode and percentage lists take typed text: "percentage", then 175.
+typein() {  # click at $1,$2 of the preview, replace the text by $3, Enter
+    xdotool mousemove --window "$preview" "$1" "$2" click 1
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$3"
+    xdotool key Return
+    sleep 0.7
+}
+typein 120 21 "percentage"
+typein 115 175 "175"
+grep -q "175" "$home/PrintPreView.CFG" || fail "the typed percentage 175 was not kept in PrintPreView.CFG"
+sleep 0.5
+import -window "$preview" "$out/viewer-printpreview-175.png" || fail "no screenshot of the preview at 175 %"
+# Multiple page: 3 pages across (Col), 2 down (Row).
+typein 120 21 "MULTIPLE PAGE"
+typein 95 78 "3"
+typein 95 106 "2"
+xdotool mousemove --window "$preview" 208 92 click 1
+sleep 1
+import -window "$preview" "$out/viewer-printpreview-multi.png" || fail "no screenshot of the multiple pages"
+# Print without a printer: a message says why.
+xdotool mousemove --window "$preview" 71 737 click 1
+waitfor 100 findname '^ZQ540_Plotta$' || fail "the preview's Print without a printer showed no message"
+sleep 0.5
+import -window "$wid" "$out/viewer-printpreview-noprinter.png" || true
+xdotool key --clearmodifiers Return
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+sleep 0.5
+xdotool windowfocus "$preview" 2>/dev/null || true
 xdotool key --clearmodifiers alt+c
 waitfor 50 bash -c "! xdotool search --onlyvisible --name '^Print Preview\$' >/dev/null 2>&1" || fail "the preview did not close"
 sleep 0.5

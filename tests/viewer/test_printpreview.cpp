@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CellTable.h"
 #include "Chart.h"
@@ -368,4 +371,177 @@ TEST(PMargin, ShowsWritesAndSavesTheScaleTable)
     EXPECT_EQ(back.text(8, 1), "3");
     EXPECT_EQ(back.text(2, 1), "200");  // the other writers' cells stay
     EXPECT_EQ(back.text(5, 1), "Title");
+}
+
+// The preview's Print without a printer says that the print could not start
+// and why; a job the printer refuses names it.
+TEST_F(PreviewFixture, PrintWithoutAPrinterSaysWhy)
+{
+    auto w = open();
+    w->setPrinterFactory([] { return pdfPrinter(QString()); });  // a file printer without a file
+    w->btnPrint_Click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {  // the system's default printer, on a machine without any
+        dialogs.clear();
+        w->setPrinterFactory([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        w->btnPrint_Click();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
+    }
+    const QString nowhere = dir.filePath(QStringLiteral("missing/list.pdf"));
+    w->setPrinterFactory([nowhere] { return pdfPrinter(nowhere); });
+    dialogs.clear();
+    w->btnPrint_Click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(nowhere));
+}
+
+namespace {
+
+// Two values too long for the printed PV column: one that fits at a smaller
+// size, and one that does not fit even then.
+struct LongValues : GridPrintSource {
+    int columnCount() const override { return 2; }
+    std::int64_t rowCount() const override { return 2; }
+    QString headerText(int col) const override { return col == 1 ? QStringLiteral("Date / Time") : QStringLiteral("PV"); }
+    QString cellText(int col, std::int64_t row) const override
+    {
+        if (col == 0)
+            return QString::number(row);
+        if (col == 1)
+            return QStringLiteral("2024-03-05 13:04:00");
+        return row == 1 ? QStringLiteral("1234567.891234") : QStringLiteral("-123456789012345678901234.5");
+    }
+    bool alignRight(int col) const override { return col == 2; }
+    int columnWidthTwips(int col) const override { return col == 0 ? 1200 : col == 1 ? 2900 : 1500; }
+};
+
+struct PdfWord {
+    QString text;
+    double xMin, xMax;
+};
+
+std::vector<PdfWord> pdfWords(const QString& path)
+{
+    std::vector<PdfWord> out;
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(3);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+}  // namespace
+
+// A value wider than its printed cell is never shown as a different number:
+// it is printed smaller to fit, and one that would need too small a font is
+// cut at its end with "…". Every printed value lies inside its cell.
+TEST_F(PreviewFixture, LongValuesPrintWholeOrVisiblyCut)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup installs it)";
+    LongValues src;
+    auto w = std::make_unique<frmPL_PrintPreview>(&src, QStringLiteral("Data List"), dateLine, dialogs, cfg());
+    w->setPaper(QPageSize(QPageSize::A4));
+    const QString out = dir.filePath(QStringLiteral("long.pdf"));
+    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    w->btnPrint_Click();
+    ASSERT_TRUE(dialogs.messages().empty());
+    // The PV column in points (a twip is 1/20 point); the printout has no margins.
+    const double left = (1200 + 2900) / 20.0, right = (1200 + 2900 + 1500) / 20.0;
+    bool whole = false, cut = false;
+    for (const PdfWord& word : pdfWords(out)) {
+        if (!word.text.contains(QLatin1String("234567")))
+            continue;
+        EXPECT_GE(word.xMin, left - 0.5) << word.text.toStdString();
+        EXPECT_LE(word.xMax, right + 0.5) << word.text.toStdString();
+        if (word.text == QLatin1String("1234567.891234"))
+            whole = true;
+        else if (word.text.endsWith(QChar(0x2026)) && word.text.startsWith(QLatin1String("-1234567890")))
+            cut = true;
+        else
+            ADD_FAILURE() << "printed as " << word.text.toStdString();
+    }
+    EXPECT_TRUE(whole) << "1234567.891234 is printed whole, smaller";
+    EXPECT_TRUE(cut) << "the overlong value is cut with an ellipsis";
+}
+
+// The zoom mode list and the percentage list take typed text: a typed
+// percentage zooms, a typed mode name chooses it, and any other text leaves
+// the mode as it was with both frames disabled (the settings row keeps its
+// mode).
+TEST_F(PreviewFixture, ZoomAndPercentageListsTakeTypedText)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(w->cmbZoomMode->isEditable());
+    ASSERT_TRUE(w->cmbPercent->isEditable());
+    auto type = [](QComboBox* box, const QString& text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    type(w->cmbZoomMode, QStringLiteral("percentage"));
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 2);
+    EXPECT_TRUE(w->cmbPercent->isEnabled());
+    type(w->cmbPercent, QStringLiteral("15"));  // not completed to 150
+    EXPECT_EQ(w->sprdPreview->zoomPercent(), 15);
+    type(w->cmbPercent, QStringLiteral("175"));
+    EXPECT_EQ(w->sprdPreview->zoomPercent(), 175);
+    const int row = findJobRow(w->configTable(), "Data List");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(w->configTable().text(5, row), "175");
+    EXPECT_EQ(w->configTable().text(2, row), "2");
+
+    type(w->cmbZoomMode, QStringLiteral("Page Width"));
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 3);
+    EXPECT_EQ(w->configTable().text(2, row), "3");
+    type(w->cmbZoomMode, QStringLiteral("bigger"));
+    EXPECT_EQ(w->sprdPreview->zoomMode(), 3);
+    EXPECT_FALSE(w->cmbPercent->isEnabled());
+    EXPECT_FALSE(w->txtCol->isEnabled());
+    EXPECT_EQ(w->configTable().text(2, row), "3");
+
+    // The typed percentage comes back with the job's settings.
+    type(w->cmbZoomMode, QStringLiteral("PERCENTAGE"));
+    w.reset();
+    auto again = open();
+    EXPECT_EQ(again->cmbPercent->currentText(), QStringLiteral("175"));
+    EXPECT_EQ(again->sprdPreview->zoomPercent(), 175);
+}
+
+// Multiple page: Col pages across, Row pages down, all of them in view.
+TEST_F(PreviewFixture, MultiplePageShowsColAcrossAndRowDown)
+{
+    ListGrid big(600);
+    auto w = std::make_unique<frmPL_PrintPreview>(&big.source, QStringLiteral("Data List"), dateLine, dialogs, cfg());
+    w->setPaper(QPageSize(QPageSize::A4));
+    w->resize(1100, 760);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_GE(w->sprdPreview->pageCount(), 6);
+    chooseZoom(*w, 5);
+    w->txtCol->setText(QStringLiteral("3"));
+    w->txtRow->setText(QStringLiteral("2"));
+    w->btnMultiApply_Click();
+    EXPECT_EQ(w->sprdPreview->pagesAcross(), 3);
+    EXPECT_EQ(w->sprdPreview->pagesDown(), 2);
+    const QRect view = w->sprdPreview->viewport()->rect();
+    for (int page = 1; page <= 6; ++page) {
+        const QRectF r = w->sprdPreview->pageRect(page);
+        EXPECT_TRUE(QRectF(view).contains(r)) << "page " << page;
+    }
+    const QRectF p1 = w->sprdPreview->pageRect(1), p3 = w->sprdPreview->pageRect(3),
+                 p4 = w->sprdPreview->pageRect(4);
+    EXPECT_DOUBLE_EQ(p1.top(), p3.top());  // 1..3 across
+    EXPECT_GT(p3.left(), p1.left());
+    EXPECT_GT(p4.top(), p1.bottom());  // 4 below
+    EXPECT_DOUBLE_EQ(p4.left(), p1.left());
 }

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The viewer where values, labels or the machine are unusual, in the real
+# program under Xvfb:
+#
+#   e2e_viewer_edges.sh ZQ540_PLOTTA ARTEFACT-DIR
+#
+# - a log with a PV of -1E+308: the chart keeps its plot, the Y1 numbers are
+#   in exponent form (screenshot viewer-edges-min1e308.png);
+# - the X labels turned by 45 and -45 degrees (CFG/XAngle.CFG), each started
+#   anew (viewer-edges-angle45.png, viewer-edges-angle-45.png);
+# - Print > Print on a machine without a printer: a message box says why
+#   (viewer-edges-print.png);
+# - the range dialog of a log with overlong labels keeps its width
+#   (viewer-edges-xscale.png), and Enter in its calendar's year box leaves
+#   the calendar open (viewer-edges-calendar.png).
+set -euo pipefail
+
+viewer=$1
+out=$2
+
+name=viewer-edges
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_under_xvfb "$@"
+e2e_setup
+zq=$viewer
+
+# 120 samples a minute apart over two days; sample 60 has a PV of -1E+308.
+for ((i = 0; i < 120; i++)); do
+    pv=$(awk -v i=$i 'BEGIN { printf "%.1f", 100 + 20 * sin(i / 9) }')
+    [ $i -eq 60 ] && pv=-1E+308
+    printf '2026-12-%02d\t%02d:%02d:00\t100.0\t%s\t%d\r\n' $((16 + i / 60)) $((10 + i % 60 / 60)) $((i % 60)) "$pv" $((i % 50))
+done >"$work/huge.DAT"
+# The same without the huge value, for the turned labels.
+grep -v -- '-1E+308' "$work/huge.DAT" >"$work/plain.DAT"
+# Two samples whose labels are 300 characters long.
+{
+    printf '%s\t10:00:00\t1\t2\t3\r\n' "$(printf 'A%.0s' $(seq 300))"
+    printf '%s\t11:00:00\t1\t2\t3\r\n' "$(printf 'Z%.0s' $(seq 300))"
+} >"$work/long.DAT"
+
+findname() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
+
+# Starts the viewer, opens the log $1 with F5 and leaves its window id in $main.
+start_viewer() {
+    ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$viewer" >>"$work/zq.out" 2>&1 &
+    zqpid=$!
+    waitfor 300 findname '^ZQ540 Graph Viewer KX2\.0\.0$' || fail "the viewer's window did not appear"
+    main=$wid
+    sleep 1
+    xdotool windowsize "$main" 1000 640
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    sleep 0.3
+    xdotool key --clearmodifiers F5
+    waitfor 100 findname '^Open$' || fail "the open dialog did not appear"
+    sleep 0.7
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    waitfor 100 bash -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null 2>&1" || fail "the open dialog did not close"
+    sleep 1.5
+    xdotool mousemove 2 2
+    sleep 0.3
+}
+stop_viewer() {
+    kill "$zqpid" 2>/dev/null || true
+    wait "$zqpid" 2>/dev/null || true
+    zqpid=
+}
+# Count of pixels in the colour $2 (fuzz 12%) of the picture $1.
+colourcount() {
+    convert "$1" -fuzz 12% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
+}
+
+# ---- -1E+308 -------------------------------------------------------------------------
+start_viewer "$work/huge.DAT"
+import -window "$main" "$out/viewer-edges-min1e308.png"
+red=$(colourcount "$out/viewer-edges-min1e308.png" '#FF0000')
+echo "e2e: PV pixels with -1E+308 in the log: $red"
+[ "$red" -gt 100 ] || fail "the PV line is not drawn with -1E+308 in the log ($red red pixels)"
+
+# ---- Print without a printer ----------------------------------------------------------
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+p
+waitfor 100 findname '^ZQ540_Plotta$' || fail "Print > Print without a printer showed no message"
+msg=$wid
+sleep 0.5
+import -window "$msg" "$out/viewer-edges-print.png"
+xdotool key --clearmodifiers Return
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+stop_viewer
+
+# ---- turned X labels ---------------------------------------------------------------------
+for angle in 45 -45; do
+    printf '%s\r\n' "$angle" >"$home/CFG/XAngle.CFG"
+    start_viewer "$work/plain.DAT"
+    import -window "$main" "$out/viewer-edges-angle$angle.png"
+    stop_viewer
+done
+rm -f "$home/CFG/XAngle.CFG"
+
+# ---- overlong labels: the range dialog and its calendar -----------------------------------
+start_viewer "$work/long.DAT"
+import -window "$main" "$out/viewer-edges-longlabels.png"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+x
+waitfor 100 findname '^X-axis Scale$' || fail "the range dialog did not appear"
+xs=$wid
+sleep 0.7
+eval "$(xdotool getwindowgeometry --shell "$xs")"
+echo "e2e: range dialog ${WIDTH}x${HEIGHT}"
+[ "$WIDTH" -le 720 ] || fail "the range dialog is $WIDTH pixels wide"
+import -window "$xs" "$out/viewer-edges-xscale.png"
+# The start date label: second row, middle column.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 36 / 100)) click 1
+waitfor 50 findname '^Date Select$' || fail "the calendar did not open"
+cal=$wid
+sleep 0.7
+# The year box has the focus: a new year and Enter redraw only.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "2027"
+xdotool key Return
+sleep 0.7
+xdotool search --onlyvisible --name '^Date Select$' >/dev/null 2>&1 || fail "Enter in the year box closed the calendar"
+import -window "$cal" "$out/viewer-edges-calendar.png"
+xdotool key --clearmodifiers Escape
+sleep 0.3
+xdotool windowfocus --sync "$xs" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+sleep 0.3
+stop_viewer
+echo "e2e: viewer edges OK"
+exit 0
