@@ -255,6 +255,13 @@ void TtyCommPort::close() {
 }
 
 void TtyCommPort::setRTSEnable(bool on) {
+    // Dropping a raised RTS ends a transmission: an RS-485 adapter that
+    // switches its direction by RTS must first have sent every byte written,
+    // so wait until the driver's output queue is empty.
+    if (!on && rts_ && fd_ >= 0) {
+        while (::tcdrain(fd_) != 0 && errno == EINTR) {
+        }
+    }
     rts_ = on;
     if (fd_ >= 0) applyRts();
 }
