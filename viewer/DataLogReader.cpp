@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -18,9 +19,10 @@ namespace zq {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1u << 20;     // bytes read at a time per worker
+constexpr std::size_t kBlockSize = 512u << 10;    // bytes read at a time per worker
 constexpr std::size_t kBytesPerWorker = 16u << 20;  // smaller files use fewer workers
 constexpr unsigned kMaxWorkers = 8;
+constexpr std::size_t kStretchesPerWorker = 4;
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 inline bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -331,19 +333,22 @@ struct Source {
     }
 };
 
-// Runs `f(k)` for k = 0..n-1, on threads when n > 1.
-void forEach(unsigned n, const std::function<void(unsigned)>& f)
+// Runs `f(k)` for k = 0..pieces-1 on up to `threads` threads, each taking
+// the next piece when it has done one, so that a thread the machine slows
+// down holds up the others by one piece at most.
+void forEachPiece(unsigned threads, std::size_t pieces, const std::function<void(std::size_t)>& f)
 {
-    if (n <= 1) {
-        if (n == 1)
-            f(0);
-        return;
-    }
-    std::vector<std::thread> threads;
-    for (unsigned k = 1; k < n; ++k)
-        threads.emplace_back(f, k);
-    f(0);
-    for (std::thread& t : threads)
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < pieces;)
+            f(k);
+    };
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces));
+    std::vector<std::thread> running;
+    for (unsigned t = 1; t < threads; ++t)
+        running.emplace_back(work);
+    work();
+    for (std::thread& t : running)
         t.join();
 }
 
@@ -374,23 +379,24 @@ SampleColumns parseSource(const Source& src, unsigned workers)
     SampleColumns out;
     if (src.size == 0)
         return out;
-    // Stretches that start at line starts, one per worker.
+    // Stretches that start at line starts, several per worker.
     if (workers == 0)
         workers = static_cast<unsigned>(std::min<std::size_t>(
             std::max<std::size_t>(1, src.size / kBytesPerWorker),
             std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
+    const std::size_t wanted = workers > 1 ? std::size_t(workers) * kStretchesPerWorker : 1;
     std::vector<std::size_t> start{0};
-    for (unsigned k = 1; k < workers; ++k) {
-        const std::size_t s = lineStartAfter(src, src.size / workers * k);
+    for (std::size_t k = 1; k < wanted; ++k) {
+        const std::size_t s = lineStartAfter(src, src.size / wanted * k);
         if (s > start.back() && s < src.size)
             start.push_back(s);
     }
-    workers = static_cast<unsigned>(start.size());
+    const std::size_t stretches = start.size();
     start.push_back(src.size);
 
     // 1. Lines per stretch: room for its samples.
-    std::vector<std::size_t> lines(workers, 0);
-    forEach(workers, [&](unsigned k) {
+    std::vector<std::size_t> lines(stretches, 0);
+    forEachPiece(workers, stretches, [&](std::size_t k) {
         std::unique_ptr<char[]> buf(new char[kBlockSize]);
         std::size_t n = 0;
         for (std::size_t pos = start[k]; pos < start[k + 1];) {
@@ -401,28 +407,23 @@ SampleColumns parseSource(const Source& src, unsigned workers)
             n += countLineEnds(buf.get(), buf.get() + got, next);
             pos += got;
         }
-        lines[k] = n + 1;  // the last line may have no ending
+        // Stretches end after a line end, but the file's last line may have none.
+        lines[k] = k + 1 == stretches ? n + 1 : n;
     });
-    std::vector<std::size_t> base(workers + 1, 0);
-    for (unsigned k = 0; k < workers; ++k)
+    std::vector<std::size_t> base(stretches + 1, 0);
+    for (std::size_t k = 0; k < stretches; ++k)
         base[k + 1] = base[k] + lines[k];
-    const std::size_t room = base[workers];
-    // Sizing writes every byte once (and takes the pages from the system):
-    // the four columns side by side when there are workers for it.
-    forEach(workers > 1 ? 4u : 1u, [&](unsigned k) {
-        if (workers <= 1 || k == 0)
-            out.label.resizeCodes(room);
-        if (workers <= 1 || k == 1)
-            out.sv.resize(room);
-        if (workers <= 1 || k == 2)
-            out.pv.resize(room);
-        if (workers <= 1 || k == 3)
-            out.mv.resize(room);
-    });
+    const std::size_t room = base[stretches];
+    // The columns are sized without being written (UninitAllocator): each
+    // worker takes its pages from the system as it fills its part.
+    out.label.resizeCodes(room);
+    out.sv.resize(room);
+    out.pv.resize(room);
+    out.mv.resize(room);
 
     // 2. Parse every stretch into its part of the columns.
-    std::vector<std::unique_ptr<Parser>> parsers(workers);
-    forEach(workers, [&](unsigned k) {
+    std::vector<std::unique_ptr<Parser>> parsers(stretches);
+    forEachPiece(workers, stretches, [&](std::size_t k) {
         auto parser = std::make_unique<Parser>(out.label.codeData() + base[k], out.sv.data() + base[k],
                                                out.pv.data() + base[k], out.mv.data() + base[k], lines[k]);
         std::size_t cap = kBlockSize * 2;
@@ -459,7 +460,7 @@ SampleColumns parseSource(const Source& src, unsigned workers)
     bool haveKey = false, haveOdd = false;
     std::uint32_t minKey = 0, maxKey = 0;
     std::string oddMin, oddMax;
-    for (unsigned k = 0; k < workers; ++k) {
+    for (std::size_t k = 0; k < stretches; ++k) {
         Parser& p = *parsers[k];
         const std::size_t n = p.count();
         std::uint32_t* keys = out.label.codeData();

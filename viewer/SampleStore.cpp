@@ -1,6 +1,9 @@
 #include "SampleStore.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
+#include <new>
 
 namespace zq {
 
@@ -110,11 +113,27 @@ std::optional<std::int64_t> parseDateTime(std::string_view t)
     return secondsOf(y, mo, d, h, mi, s);
 }
 
+void* allocateLarge(std::size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused, it changes nothing
+#endif
+    return p;
+}
+
+void freeLarge(void* p, std::size_t bytes) noexcept
+{
+    ::munmap(p, bytes);
+}
+
 // --- LabelColumn ------------------------------------------------------------------
 
 void LabelColumn::clear()
 {
-    std::vector<std::uint32_t>().swap(codes_);
+    decltype(codes_)().swap(codes_);
     std::vector<std::string>().swap(odd_);
 }
 
@@ -241,9 +260,9 @@ std::size_t LabelColumn::memoryBytes() const
 void SampleColumns::clear()
 {
     label.clear();
-    std::vector<double>().swap(sv);
-    std::vector<double>().swap(pv);
-    std::vector<double>().swap(mv);
+    SampleValues().swap(sv);
+    SampleValues().swap(pv);
+    SampleValues().swap(mv);
     first.clear();
     last.clear();
 }

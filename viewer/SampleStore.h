@@ -6,12 +6,65 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zq {
+
+// Memory of at least kLargeBytes straight from the system (throws
+// std::bad_alloc when there is none), and its release.
+inline constexpr std::size_t kLargeBytes = std::size_t(4) << 20;
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes) noexcept;
+
+// An allocator whose resize() leaves new elements of a plain type
+// uninitialised: the reader sizes the columns of 10 million samples and then
+// writes every element, so zeroing them first would only cost time.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    // Large columns come straight from the system in huge pages where it
+    // offers them: ten million samples fault in a few hundred pages, not
+    // seventy thousand.
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) < kLargeBytes)
+            return std::allocator<T>::allocate(n);
+        return static_cast<T*>(allocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < kLargeBytes)
+            std::allocator<T>::deallocate(p, n);
+        else
+            freeLarge(p, n * sizeof(T));
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// One column of sample values.
+using SampleValues = std::vector<double, UninitAllocator<double>>;
 
 // A value of exactly 1E+108 is a hidden point (a gap in the chart, an empty
 // cell in the data list).
@@ -75,7 +128,7 @@ public:
     std::vector<std::string>& oddLabels() { return odd_; }
 
 private:
-    std::vector<std::uint32_t> codes_;
+    std::vector<std::uint32_t, UninitAllocator<std::uint32_t>> codes_;
     std::vector<std::string> odd_;
 };
 
@@ -94,10 +147,27 @@ int weekday(int year, int month, int day);
 // the text is no valid date and time.
 std::optional<std::int64_t> parseDateTime(std::string_view text);
 
+// A column of loaded sample values, read-only and shared: the chart shows it
+// where it lies instead of copying it.
+class ValueColumn {
+public:
+    ValueColumn() : v_(std::make_shared<const SampleValues>()) {}
+    explicit ValueColumn(SampleValues&& values) : v_(std::make_shared<const SampleValues>(std::move(values))) {}
+    double operator[](std::size_t i) const { return (*v_)[i]; }
+    std::size_t size() const { return v_->size(); }
+    bool empty() const { return v_->empty(); }
+    const double* data() const { return v_->data(); }
+    // Keeps the values alive for whoever shows them.
+    std::shared_ptr<const void> owner() const { return v_; }
+
+private:
+    std::shared_ptr<const SampleValues> v_;
+};
+
 // The samples of a file in file order.
 struct SampleColumns {
     LabelColumn label;
-    std::vector<double> sv, pv, mv;
+    SampleValues sv, pv, mv;
     // The smallest and the largest label in text order; empty without samples.
     std::string first, last;
 

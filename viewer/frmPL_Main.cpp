@@ -471,13 +471,16 @@ void frmPL_Main::RebuildChart()
     Chart1->setLabelSource({});
     // X values are the point numbers, which the chart gives without storing them.
     Chart1->clearXValues();
-    Chart1->openData(ChartData::Values, 3, n);
-    const std::vector<double>* cols[3] = {&m_.gAllPV, &m_.gAllSV, &m_.gAllMV};
+    const ValueColumn* cols[3] = {&m_.gAllPV, &m_.gAllSV, &m_.gAllMV};
     if (m_.gShownIndex.empty()) {
-        const std::size_t first = static_cast<std::size_t>(m_.gFirstShown - 1);
-        for (int s = 0; s < 3; ++s)
-            Chart1->setValues(s, 0, cols[s]->data() + first, count);
+        // Samples side by side in the file: the chart reads the store's
+        // columns where they are.
+        std::vector<ChartModel::SharedValues> shared;
+        for (const ValueColumn* c : cols)
+            shared.push_back({c->owner(), c->data(), c->size()});
+        Chart1->setSeriesColumns(shared, static_cast<std::size_t>(m_.gFirstShown - 1), n);
     } else {
+        Chart1->openData(ChartData::Values, 3, n);
         std::vector<double> chunk;
         constexpr std::size_t kChunk = 65536;
         for (int s = 0; s < 3; ++s)
@@ -488,8 +491,8 @@ void frmPL_Main::RebuildChart()
                     chunk[k] = (*cols[s])[m_.gShownIndex[at + k]];
                 Chart1->setValues(s, static_cast<int>(at), chunk.data(), len);
             }
+        Chart1->closeData(ChartData::Values);
     }
-    Chart1->closeData(ChartData::Values);
     Chart1->setLabelSource([this](int i) { return m_.gShownLabel(static_cast<std::size_t>(i)); });
     Chart1->adjustScale(ChartAxis::X);
     Chart1->adjustScale(ChartAxis::Y);
@@ -528,8 +531,11 @@ void frmPL_Main::tmrDataLoad_Timer()
 void frmPL_Main::LoadDataFile()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Nothing of an earlier file stays in the chart while this one is read.
+    // Nothing of an earlier file stays in the chart or the store while this
+    // one is read, so that the two are never held at once.
     Chart1->setLabelSource({});
+    InitChart();
+    m_.ClearSamples();
     m_.TakeSamples(readDataLog(m_.gLoadedPath));
     for (int k = 0; k < 3; ++k)
         mGraphXFormatItem[k]->setChecked(k == 0);

@@ -46,9 +46,9 @@ mdlZQ540_Plotta::mdlZQ540_Plotta()
 void mdlZQ540_Plotta::TakeSamples(SampleColumns&& s)
 {
     gAllLabel = std::move(s.label);
-    gAllSV = std::move(s.sv);
-    gAllPV = std::move(s.pv);
-    gAllMV = std::move(s.mv);
+    gAllSV = ValueColumn(std::move(s.sv));
+    gAllPV = ValueColumn(std::move(s.pv));
+    gAllMV = ValueColumn(std::move(s.mv));
     gLoadedCount = static_cast<std::int32_t>(gAllLabel.size());
     gFileFirst = std::move(s.first);
     gFileLast = std::move(s.last);

@@ -48,7 +48,7 @@ struct mdlZQ540_Plotta {
     // ---- loaded samples, file order ----------------------------------------------
     std::int32_t gLoadedCount = 0;
     LabelColumn gAllLabel;
-    std::vector<double> gAllPV, gAllSV, gAllMV;
+    ValueColumn gAllPV, gAllSV, gAllMV;
     // Smallest and largest label in text order; empty while nothing is loaded.
     std::string gFileFirst, gFileLast;
     // The path of the file chosen last ("" before the first).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
+
+#include "SeriesSummary.h"
 
 namespace zq {
 
@@ -16,6 +19,11 @@ AxisRange mappable(AxisRange r)
 }
 
 const std::string kEmpty;
+
+// Series with fewer points decimate straight from their points.
+constexpr std::size_t kSummaryFrom = std::size_t(1) << 16;
+// Series with more points have their runs for a new view built side by side.
+constexpr std::size_t kParallelRunsFrom = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -112,15 +120,19 @@ std::vector<double> axisTicks(AxisRange range, int ticks)
     return out;
 }
 
+ColumnMap columnMap(AxisRange xRange, int width)
+{
+    if (width < 1)
+        width = 1;
+    const AxisRange r = mappable(xRange);
+    return ColumnMap{r.min, (width - 1) / (r.max - r.min), width - 0.5, width};
+}
+
 std::vector<ColumnRun> decimate(const double* y, const double* x, std::size_t n,
                                 AxisRange xRange, int width)
 {
     std::vector<ColumnRun> runs;
-    if (width < 1)
-        width = 1;
-    const AxisRange r = mappable(xRange);
-    const double scale = (width - 1) / (r.max - r.min);
-    const double lastCol = width - 0.5;
+    const ColumnMap map = columnMap(xRange, width);
 
     ColumnRun cur;
     bool have = false;         // cur holds a run in progress
@@ -136,15 +148,7 @@ std::vector<ColumnRun> decimate(const double* y, const double* x, std::size_t n,
             prevVisible = false;
             continue;
         }
-        const double c = (xv - r.min) * scale;
-        int col;
-        if (!(c >= -0.5))
-            col = -1;  // also NaN
-        else if (c >= lastCol)
-            col = width;
-        else
-            col = static_cast<int>(c + 0.5);
-
+        const int col = map(xv);
         if (have && col == cur.col) {
             cur.xLast = xv;
             cur.yLast = yv;
@@ -209,7 +213,8 @@ void ChartModel::fitStorage()
                            (blocks_[0].open && s < blocks_[0].series) ||
                            (blocks_[1].open && s < blocks_[1].series);
         if (!inUse) {
-            if (!se.y.empty() || !se.x.empty()) {
+            if (!se.y.empty() || !se.x.empty() || se.sharedOwner) {
+                se.sharedOwner.reset();
                 std::vector<double>().swap(se.y);
                 std::vector<double>().swap(se.x);
                 se.hasX = false;
@@ -217,7 +222,8 @@ void ChartModel::fitStorage()
             }
             continue;
         }
-        if (se.y.size() != n) {
+        if (ySize(se) != n) {
+            ownValues(se, n);
             se.y.resize(n, kHiddenPoint);
             touch(s);
         }
@@ -255,7 +261,12 @@ void ChartModel::openData(ChartData kind, int series, int points)
     for (int s = 0; s < b.series; ++s) {
         Series& se = series_[s];
         if (kind == ChartData::Values) {
-            std::fill(se.y.begin(), se.y.end(), kHiddenPoint);
+            if (se.sharedOwner) {
+                se.sharedOwner.reset();
+                se.y.assign(storageSize(), kHiddenPoint);
+            } else {
+                std::fill(se.y.begin(), se.y.end(), kHiddenPoint);
+            }
         } else {
             for (std::size_t i = 0; i < se.x.size(); ++i)
                 se.x[i] = static_cast<double>(i);
@@ -298,8 +309,9 @@ bool ChartModel::isDataOpen(ChartData kind) const
 
 void ChartModel::setValue(int s, int point, double y)
 {
-    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= series_[s].y.size())
+    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= ySize(series_[s]))
         return;
+    ownValues(series_[s], ySize(series_[s]));
     series_[s].y[point] = y;
     touch(s);
     if (!blocks_[0].open)
@@ -308,19 +320,19 @@ void ChartModel::setValue(int s, int point, double y)
 
 double ChartModel::value(int s, int point) const
 {
-    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= series_[s].y.size())
+    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= ySize(series_[s]))
         return kHiddenPoint;
-    return series_[s].y[point];
+    return yData(series_[s])[point];
 }
 
 void ChartModel::setXValue(int s, int point, double x)
 {
-    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= series_[s].y.size())
+    if (!validSeries(s) || point < 0 || static_cast<std::size_t>(point) >= ySize(series_[s]))
         return;
     Series& se = series_[s];
-    if (se.x.size() != se.y.size()) {
+    if (se.x.size() != ySize(se)) {
         const std::size_t old = se.x.size();
-        se.x.resize(se.y.size());
+        se.x.resize(ySize(se));
         for (std::size_t i = old; i < se.x.size(); ++i)
             se.x[i] = static_cast<double>(i);
     }
@@ -369,6 +381,7 @@ void ChartModel::setValues(int s, int firstPoint, const double* y, std::size_t n
 {
     if (!validSeries(s) || firstPoint < 0 || !y)
         return;
+    ownValues(series_[s], ySize(series_[s]));
     std::vector<double>& dst = series_[s].y;
     const std::size_t first = static_cast<std::size_t>(firstPoint);
     if (first >= dst.size())
@@ -378,6 +391,44 @@ void ChartModel::setValues(int s, int firstPoint, const double* y, std::size_t n
     touch(s);
     if (!blocks_[0].open)
         notify();
+}
+
+void ChartModel::ownValues(Series& se, std::size_t keep)
+{
+    if (!se.sharedOwner)
+        return;
+    const double* v = yData(se);
+    se.y.assign(v, v + std::min(keep, se.sharedCount));
+    se.sharedOwner.reset();
+}
+
+void ChartModel::setSeriesColumns(const std::vector<SharedValues>& columns, std::size_t first, int points)
+{
+    const int count = static_cast<int>(std::min<std::size_t>(columns.size(), kMaxSeries));
+    const std::size_t n = static_cast<std::size_t>(std::max(points, 0));
+    for (int s = 0; s < count; ++s) {
+        Series& se = series_[s];
+        std::vector<double>().swap(se.y);
+        se.sharedOwner.reset();
+        const SharedValues& col = columns[static_cast<std::size_t>(s)];
+        const std::size_t have = col.data && col.size > first ? col.size - first : 0;
+        if (have >= n && col.owner) {
+            se.sharedOwner = col.owner;
+            se.sharedData = col.data + first;
+            se.sharedCount = n;
+        } else {
+            // A column too short for the points: a copy padded with hidden points.
+            se.y.assign(n, kHiddenPoint);
+            if (have)
+                std::copy(col.data + first, col.data + first + std::min(have, n), se.y.begin());
+        }
+    }
+    seriesCount_ = count;
+    pointCount_ = static_cast<int>(n);
+    fitStorage();
+    for (int s = 0; s < kMaxSeries; ++s)
+        touch(s);
+    notify();
 }
 
 void ChartModel::setLabelSource(LabelSource source)
@@ -424,12 +475,23 @@ const ChartModel::Extents& ChartModel::extents(int s) const
         return e;
     e = Extents{};
     e.version = se.version;
-    const std::size_t n = std::min<std::size_t>(pointCount_, se.y.size());
+    if (const SeriesSummary* sum = summary(s)) {
+        if (sum->anyVisible()) {
+            e.anyY = e.anyX = true;
+            e.yMin = sum->yMin();
+            e.yMax = sum->yMax();
+            e.xMin = static_cast<double>(sum->firstVisible());
+            e.xMax = static_cast<double>(sum->lastVisible());
+        }
+        return e;
+    }
+    const std::size_t n = std::min<std::size_t>(pointCount_, ySize(se));
     const bool useX = se.hasX && se.x.size() >= n;
+    const double* y = yData(se);
     double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
     double xlo = ylo, xhi = -ylo;
     for (std::size_t i = 0; i < n; ++i) {
-        const double yv = se.y[i];
+        const double yv = y[i];
         const double xv = useX ? se.x[i] : static_cast<double>(i);
         if (isHiddenValue(yv) || isHiddenValue(xv))
             continue;
@@ -805,22 +867,66 @@ const std::vector<ColumnRun>& ChartModel::columnRuns(int s, int plotWidth) const
     static const std::vector<ColumnRun> none;
     if (!validSeries(s))
         return none;
-    const Series& se = series_[s];
     RunCache& c = runCache_[s];
     const AxisRange xr = axisRange(ChartAxis::X);
     plotWidth = std::max(plotWidth, 1);
-    if (c.valid && c.version == se.version && c.width == plotWidth &&
-        c.xRange.min == xr.min && c.xRange.max == xr.max)
+    const auto current = [&](int t) {
+        const RunCache& rc = runCache_[t];
+        return rc.valid && rc.version == series_[t].version && rc.width == plotWidth &&
+               rc.xRange.min == xr.min && rc.xRange.max == xr.max;
+    };
+    if (current(s))
         return c.runs;
-    const std::size_t n = std::min<std::size_t>(pointCount_, se.y.size());
-    const double* x = se.hasX && se.x.size() >= n ? se.x.data() : nullptr;
-    c.runs = decimate(se.y.data(), x, n, xr, plotWidth);
-    c.valid = true;
-    c.version = se.version;
-    c.width = plotWidth;
-    c.xRange = xr;
+    const auto build = [&](int t, const SeriesSummary* sum) {
+        const Series& st = series_[t];
+        RunCache& rc = runCache_[t];
+        if (sum) {
+            rc.runs = sum->decimate(yData(st), xr, plotWidth);
+        } else {
+            const std::size_t n = std::min<std::size_t>(pointCount_, ySize(st));
+            const double* x = st.hasX && st.x.size() >= n ? st.x.data() : nullptr;
+            rc.runs = decimate(yData(st), x, n, xr, plotWidth);
+        }
+        rc.valid = true;
+        rc.version = st.version;
+        rc.width = plotWidth;
+        rc.xRange = xr;
+    };
+    const SeriesSummary* sum = summary(s);
+    // A view of a large chart that moved (zoom, scroll): the other shown
+    // series need their runs for it too, and get them side by side.
+    std::vector<std::thread> others;
+    if (sum && sum->size() >= kParallelRunsFrom) {
+        for (int t = 0; t < seriesCount_; ++t) {
+            if (t == s || !series_[t].visible || current(t))
+                continue;
+            if (const SeriesSummary* st = summary(t); st && st->size() >= kParallelRunsFrom) {
+                others.emplace_back(build, t, st);
+                ++decimationBuilds_;
+            }
+        }
+    }
+    build(s, sum);
+    for (std::thread& t : others)
+        t.join();
     ++decimationBuilds_;
     return c.runs;
+}
+
+const SeriesSummary* ChartModel::summary(int s) const
+{
+    const Series& se = series_[s];
+    const std::size_t n = std::min<std::size_t>(pointCount_, ySize(se));
+    if (se.hasX || n < kSummaryFrom)
+        return nullptr;
+    SummaryCache& c = summaries_[s];
+    if (!c.summary || c.version != se.version || c.summary->size() != n) {
+        if (!c.summary)
+            c.summary = std::make_unique<SeriesSummary>();
+        c.summary->build(yData(se), n);
+        c.version = se.version;
+    }
+    return c.summary.get();
 }
 
 std::uint64_t ChartModel::decimationBuilds() const

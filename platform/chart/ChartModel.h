@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ std::vector<double> axisTicks(AxisRange range, int ticks);
 // read the same.
 int tickLabelDecimals(AxisRange range, int ticks, int decimals);
 
+// The pixel column a point at X falls into when a series is decimated for a
+// plot `width` pixels wide over an X range: -1 left of the plot, `width`
+// right of it. Columns never decrease as X grows.
+struct ColumnMap {
+    double min = 0, scale = 0, lastCol = 0;
+    int width = 1;
+    int operator()(double x) const
+    {
+        const double c = (x - min) * scale;
+        if (!(c >= -0.5))
+            return -1;  // also NaN
+        if (c >= lastCol)
+            return width;
+        return static_cast<int>(c + 0.5);
+    }
+};
+ColumnMap columnMap(AxisRange xRange, int width);
+
 // One stretch of consecutive visible points that fall into the same pixel
 // column. Drawn as a vertical segment yMin..yMax in its column, joined to the
 // previous run by a line from that run's last point to this run's first.
@@ -74,6 +93,8 @@ struct ColumnRun {
 // Any X order works; monotonic X gives at most width + 2 runs plus one per gap.
 std::vector<ColumnRun> decimate(const double* y, const double* x, std::size_t n,
                                 AxisRange xRange, int width);
+
+class SeriesSummary;
 
 class ChartModel {
 public:
@@ -123,6 +144,21 @@ public:
     // Writes `n` Y values of a series from `firstPoint` on (into an open
     // block or the shown data); values beyond the storage are dropped.
     void setValues(int series, int firstPoint, const double* y, std::size_t n);
+
+    // Values that the chart reads where their owner keeps them, without a
+    // copy: data[0..size), kept alive by `owner`. The owner never changes
+    // them while they are shared.
+    struct SharedValues {
+        std::shared_ptr<const void> owner;
+        const double* data = nullptr;
+        std::size_t size = 0;
+    };
+    // Shows `points` values of each column from position `first` on as the Y
+    // values of series 0..columns.size()-1, as a closed Values block of that
+    // many series and points would (values beyond a column's end are
+    // hidden), without copying them. A later write into such a series (or a
+    // block over it) first gives the series a copy of its own.
+    void setSeriesColumns(const std::vector<SharedValues>& columns, std::size_t first, int points);
 
     // The X axis label of a point ("" when none was written).
     void setPointLabel(int point, std::string text);
@@ -238,7 +274,10 @@ protected:
 
 private:
     struct Series {
-        std::vector<double> y;
+        std::vector<double> y;  // own values; empty while shared ones are shown
+        std::shared_ptr<const void> sharedOwner;  // set while shared values are shown:
+        const double* sharedData = nullptr;       // sharedData[0..sharedCount)
+        std::size_t sharedCount = 0;
         std::vector<double> x;
         bool hasX = false;
         std::string legend;
@@ -264,6 +303,10 @@ private:
         bool anyY = false, anyX = false;
         double yMin = 0, yMax = 0, xMin = 0, xMax = 0;
     };
+    struct SummaryCache {
+        std::uint64_t version = 0;
+        std::unique_ptr<SeriesSummary> summary;
+    };
     struct RunCache {
         bool valid = false;
         std::uint64_t version = 0;
@@ -273,6 +316,14 @@ private:
     };
 
     bool validSeries(int s) const { return s >= 0 && s < kMaxSeries; }
+    static std::size_t ySize(const Series& se) { return se.sharedOwner ? se.sharedCount : se.y.size(); }
+    static const double* yData(const Series& se) { return se.sharedOwner ? se.sharedData : se.y.data(); }
+    // Gives a series that shows shared values a copy of its own first
+    // `keep` values.
+    static void ownValues(Series& se, std::size_t keep);
+    // The min/max summary of a series without X values (null for one with
+    // X values or too few points to need it).
+    const SeriesSummary* summary(int series) const;
     std::size_t storageSize() const;
     void fitStorage();
     void touch(int series);
@@ -301,6 +352,7 @@ private:
     std::array<ConstantLine, 2> constants_;
     mutable std::array<Extents, kMaxSeries> extents_;
     mutable std::array<RunCache, kMaxSeries> runCache_;
+    mutable std::array<SummaryCache, kMaxSeries> summaries_;
     mutable std::uint64_t decimationBuilds_ = 0;
 };
 

@@ -272,20 +272,38 @@ void drawSeries(QPainter& p, const ChartModel& m, int s, const QRect& plot, int 
     const int dot = m.lineWidth() + 2;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const ColumnRun& r = runs[k];
+        const bool inPlot = r.col >= 0 && r.col < w;
+        // A column of several points joined to the column just left of it
+        // takes the join into its bar: one line instead of two where the
+        // data is dense.
+        double joinY = 0;
+        bool joinInBar = false;
         if (r.joined && k > 0) {
             const ColumnRun& q = runs[k - 1];
-            double x1 = px(q, q.xLast), y1 = py(q.yLast), x2 = px(r, r.xFirst), y2 = py(r.yFirst);
-            if (clipLine(x1, y1, x2, y2, bx0, by0, bx1, by1))
-                lines.append(QLine(static_cast<int>(std::lround(x1)) + offset, static_cast<int>(std::lround(y1)) + offset,
-                                   static_cast<int>(std::lround(x2)) + offset, static_cast<int>(std::lround(y2)) + offset));
+            if (inPlot && q.col == r.col - 1 && q.col >= 0 && r.xFirst != r.xLast) {
+                joinY = py(q.yLast);
+                joinInBar = true;
+            } else {
+                double x1 = px(q, q.xLast), y1 = py(q.yLast), x2 = px(r, r.xFirst), y2 = py(r.yFirst);
+                if (clipLine(x1, y1, x2, y2, bx0, by0, bx1, by1))
+                    lines.append(QLine(static_cast<int>(std::lround(x1)) + offset, static_cast<int>(std::lround(y1)) + offset,
+                                       static_cast<int>(std::lround(x2)) + offset, static_cast<int>(std::lround(y2)) + offset));
+            }
         }
-        if (r.col < 0 || r.col >= w)
+        if (!inPlot)
             continue;
         const int x = plot.left() + r.col + offset;
-        const int ya = static_cast<int>(std::lround(std::clamp(py(r.yMin), by0, by1))) + offset;
-        const int yb = static_cast<int>(std::lround(std::clamp(py(r.yMax), by0, by1))) + offset;
+        double yLow = py(r.yMin), yHigh = py(r.yMax);  // pixel rows: the low value lies further down
+        if (joinInBar) {
+            yLow = std::max(yLow, joinY);
+            yHigh = std::min(yHigh, joinY);
+        }
+        const int ya = static_cast<int>(std::lround(std::clamp(yLow, by0, by1))) + offset;
+        const int yb = static_cast<int>(std::lround(std::clamp(yHigh, by0, by1))) + offset;
         if (ya != yb) {
             lines.append(QLine(x, ya, x, yb));
+        } else if (joinInBar) {
+            lines.append(QLine(x - 1, ya, x, yb));  // a flat stretch: the join alone
         } else {
             const bool isolated = !r.joined && (k + 1 == runs.size() || !runs[k + 1].joined);
             if (isolated) {

@@ -167,6 +167,32 @@ struct CellTable::Impl {
     void structureChanged() {
         notify([](Observer* o) { o->structureChanged(); });
     }
+
+    // Gives the cells of a block a back or fore colour. Cells that already
+    // have it are left alone; views hear of the block's cells that changed
+    // (their bounding box), and of nothing when none did.
+    void setBlockColor(int c1, int r1, int c2, int r2, Color color, Color Cell::*value, bool Cell::*isSet) {
+        bool any = false;
+        int cLo = 0, cHi = 0, rLo = 0, rHi = 0;
+        forRange(c1, r1, c2, r2, [&](int row, int a, int b) {
+            for (int c = a; c <= b; ++c) {
+                const Cell* old = cellAt(c, row);
+                if (old && old->*isSet && old->*value == color) continue;
+                Cell* cell = cellForWrite(c, row);
+                cell->*value = color;
+                cell->*isSet = true;
+                if (!any) {
+                    cLo = cHi = c;
+                    rLo = row;
+                    any = true;
+                }
+                cLo = std::min(cLo, c);
+                cHi = std::max(cHi, c);
+                rHi = row;
+            }
+        });
+        if (any) cellsChanged(cLo, rLo, cHi, rHi);
+    }
 };
 
 CellTable::CellTable(std::string name, int maxCols, int maxRows) : d(new Impl) {
@@ -280,35 +306,11 @@ void CellTable::setForeColor(int col, int row, Color c) {
 }
 
 void CellTable::setBlockBackColor(int c1, int r1, int c2, int r2, Color color) {
-    bool any = false;
-    int lo = 0, hi = 0;
-    d->forRange(c1, r1, c2, r2, [&](int row, int a, int b) {
-        for (int c = a; c <= b; ++c) {
-            Cell* cell = d->cellForWrite(c, row);
-            cell->back = color;
-            cell->backSet = true;
-        }
-        if (!any) lo = row;
-        hi = row;
-        any = true;
-    });
-    if (any) d->cellsChanged(std::max(std::min(c1, c2), 0), lo, std::min(std::max(c1, c2), d->maxCols), hi);
+    d->setBlockColor(c1, r1, c2, r2, color, &Cell::back, &Cell::backSet);
 }
 
 void CellTable::setBlockForeColor(int c1, int r1, int c2, int r2, Color color) {
-    bool any = false;
-    int lo = 0, hi = 0;
-    d->forRange(c1, r1, c2, r2, [&](int row, int a, int b) {
-        for (int c = a; c <= b; ++c) {
-            Cell* cell = d->cellForWrite(c, row);
-            cell->fore = color;
-            cell->foreSet = true;
-        }
-        if (!any) lo = row;
-        hi = row;
-        any = true;
-    });
-    if (any) d->cellsChanged(std::max(std::min(c1, c2), 0), lo, std::min(std::max(c1, c2), d->maxCols), hi);
+    d->setBlockColor(c1, r1, c2, r2, color, &Cell::fore, &Cell::foreSet);
 }
 
 CellKind CellTable::kind(int col, int row) const {

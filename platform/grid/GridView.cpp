@@ -37,6 +37,11 @@ Qt::Alignment toQt(CellAlign a) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// Cells c1..c2 x r1..r2 that changed.
+struct DirtyBlock {
+    int c1, r1, c2, r2;
+};
+
 // The header row a header merge reports: its first row, as the table's
 // header rows are addressed (-1000 / -999, or 0 with one header row).
 int headerRowOf(const CellTable& t, const CellSpan& s) {
@@ -134,14 +139,25 @@ public:
         return true;
     }
 
-    // CellTable::Observer: collect, apply later.
+    // CellTable::Observer: collect, apply later. The changed blocks are kept
+    // one by one (a block written again is not kept twice), so that a pass
+    // that changes a few cells here and there repaints those cells only.
     void cellsChanged(int c1, int r1, int c2, int r2) override {
         if (!dirty_) {
             dc1_ = c1, dr1_ = r1, dc2_ = c2, dr2_ = r2;
             dirty_ = true;
+            blocks_.clear();
+            blockCells_ = 0;
         } else {
             dc1_ = std::min(dc1_, c1), dr1_ = std::min(dr1_, r1);
             dc2_ = std::max(dc2_, c2), dr2_ = std::max(dr2_, r2);
+        }
+        if (blockCells_ <= kMaxBlockCells) {
+            const DirtyBlock b{c1, r1, c2, r2};
+            if (blocks_.empty() || !sameBlock(blocks_.back(), b)) {
+                blocks_.push_back(b);
+                blockCells_ += static_cast<long long>(c2 - c1 + 1) * (r2 - r1 + 1);
+            }
         }
         schedule();
     }
@@ -194,9 +210,22 @@ public:
             dirty_ = false;
             if (dr1_ <= 0) emit headerDataChanged(Qt::Horizontal, 0, std::max(cols_ - 1, 0));
             if (dc1_ <= 0) emit headerDataChanged(Qt::Vertical, 0, std::max(rows_ - 1, 0));
-            int r1 = std::max(dr1_, 1) - 1, r2 = std::min(dr2_, rows_) - 1;
-            int c1 = std::max(dc1_, 1) - 1, c2 = std::min(dc2_, cols_) - 1;
-            if (r1 <= r2 && c1 <= c2) emit dataChanged(index(r1, c1), index(r2, c2));
+            if (blockCells_ <= kMaxBlockCells) {
+                // Cell by cell: the view repaints a changed cell alone, but
+                // the whole viewport for a range of several.
+                for (const DirtyBlock& b : blocks_) {
+                    int r1 = std::max(b.r1, 1) - 1, r2 = std::min(b.r2, rows_) - 1;
+                    int c1 = std::max(b.c1, 1) - 1, c2 = std::min(b.c2, cols_) - 1;
+                    for (int r = r1; r <= r2; ++r)
+                        for (int c = c1; c <= c2; ++c) emit dataChanged(index(r, c), index(r, c));
+                }
+            } else {
+                int r1 = std::max(dr1_, 1) - 1, r2 = std::min(dr2_, rows_) - 1;
+                int c1 = std::max(dc1_, 1) - 1, c2 = std::min(dc2_, cols_) - 1;
+                if (r1 <= r2 && c1 <= c2) emit dataChanged(index(r1, c1), index(r2, c2));
+            }
+            blocks_.clear();
+            blockCells_ = 0;
         }
         if (activeDirty_) {
             activeDirty_ = false;
@@ -205,6 +234,12 @@ public:
     }
 
 private:
+    // Up to this many changed cells are reported one by one.
+    static constexpr long long kMaxBlockCells = 4096;
+    static bool sameBlock(const DirtyBlock& a, const DirtyBlock& b) {
+        return a.c1 == b.c1 && a.r1 == b.r1 && a.c2 == b.c2 && a.r2 == b.r2;
+    }
+
     void schedule() {
         // A hidden view catches up when it is shown (GridView::showEvent).
         if (!flush_.isActive() && view_->isVisible()) flush_.start();
@@ -216,6 +251,9 @@ private:
     QTimer flush_;
     bool dirty_ = false, structureDirty_ = false, activeDirty_ = false;
     int dc1_ = 0, dr1_ = 0, dc2_ = 0, dr2_ = 0;
+    // The changed blocks since the last flush, while they hold few enough cells.
+    std::vector<DirtyBlock> blocks_;
+    long long blockCells_ = 0;
     int activeCol_ = 0, activeRow_ = 0;
 };
 
@@ -358,8 +396,10 @@ public:
     GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
 
     QModelIndex pressed;  // a button cell held down
+    mutable std::uint64_t painted = 0;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+        ++painted;
         CellTable* t = view_->table();
         CellKind k = t ? t->kind(idx.column() + 1, idx.row() + 1) : CellKind::Static;
         if (k == CellKind::Static || k == CellKind::Edit) {
@@ -516,6 +556,8 @@ void GridView::showEvent(QShowEvent* event) {
 }
 
 QTableView* GridView::tableView() const { return p->view; }
+
+std::uint64_t GridView::paintedCells() const { return p->delegate->painted; }
 
 void GridView::applyLayout() {
     CellTable* t = table();

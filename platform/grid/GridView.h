@@ -10,6 +10,8 @@
 // one repaint; a hidden view applies them when it is shown.
 #pragma once
 
+#include <cstdint>
+
 #include <QRect>
 #include <QWidget>
 
@@ -44,6 +46,10 @@ public:
     QRect cellRect(int col, int row) const;
 
     QTableView* tableView() const;
+
+    // Data cells drawn since the view was made: tests and benchmarks see
+    // what a change repaints.
+    std::uint64_t paintedCells() const;
 
 signals:
     // A left click on a cell; header rows give row 0 (or -1000 / -999 when
