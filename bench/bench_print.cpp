@@ -1,4 +1,5 @@
-// The data list's print preview on 10 thousand and on 10 million rows: opening
+// The data list's print preview on 10 thousand and on 10 million rows (--rows=N
+// sets the large size): opening
 // the preview (its layout and page count, and the first page drawn), moving to
 // the last page and drawing it, one page drawn as the printer draws it
 // (300 dpi A4), and the data list's fill and scroll to its last row. The
@@ -14,10 +15,15 @@
 #include <QPainter>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GridPreview.h"
 #include "GridPrint.h"
@@ -87,7 +93,6 @@ void BM_OpenPreview(benchmark::State& state)
     }
     state.counters["pages"] = double(pages);
 }
-BENCHMARK(BM_OpenPreview)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_LastPage(benchmark::State& state)
 {
@@ -102,7 +107,6 @@ void BM_LastPage(benchmark::State& state)
         preview.render(&screen);
     }
 }
-BENCHMARK(BM_LastPage)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPage(benchmark::State& state)
 {
@@ -114,7 +118,6 @@ void BM_PrintPage(benchmark::State& state)
         layout.renderPage(p, layout.pageCount(), page.rect());
     }
 }
-BENCHMARK(BM_PrintPage)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_DataListScroll(benchmark::State& state)
 {
@@ -129,25 +132,41 @@ void BM_DataListScroll(benchmark::State& state)
         list.render(&screen);
     }
 }
-BENCHMARK(BM_DataListScroll)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// bench_print [--rows=N] [Google Benchmark flags]: the large size (default 10 million).
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    long rows = 10'000'000;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            rows = std::max(10'001L, std::atol(argv[i] + 7));
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    QApplication app(n, args.data());
+    const std::pair<const char*, void (*)(benchmark::State&)> benches[] = {
+        {"BM_OpenPreview", BM_OpenPreview},
+        {"BM_LastPage", BM_LastPage},
+        {"BM_PrintPage", BM_PrintPage},
+        {"BM_DataListScroll", BM_DataListScroll}};
+    for (const auto& [name, fn] : benches)
+        benchmark::RegisterBenchmark(name, fn)->Arg(10'000)->Arg(rows)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
     zq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"BM_OpenPreview", "BM_LastPage", "BM_PrintPage", "BM_DataListScroll"}) {
+    for (const auto& [name, fn] : benches) {
         const auto small = reporter.times.find(std::string(name) + "/10000");
-        const auto large = reporter.times.find(std::string(name) + "/10000000");
+        const auto large = reporter.times.find(std::string(name) + "/" + std::to_string(rows));
         if (small != reporter.times.end() && large != reporter.times.end() && small->second > 0)
-            std::printf("%s: 10M rows %.2f ms, 10k rows %.2f ms, ratio %.2f\n", name, large->second,
+            std::printf("%s: %ld rows %.2f ms, 10k rows %.2f ms, ratio %.2f\n", name, rows, large->second,
                         small->second, large->second / small->second);
     }
     modules().clear();

@@ -44,6 +44,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kStoreBytesPerSample = 28;  // a 4-byte label and three doubles
+constexpr long kGoalLines = 10000000;        // where the goals against pandas are set
 
 double secondsSince(Clock::time_point t0)
 {
@@ -247,10 +248,16 @@ int main(int argc, char** argv)
         if (ours.ok && pd.ok && pd.seconds > 0 && pd.peakKiB > 0) {
             const double rt = ours.seconds / pd.seconds;
             const double rm = static_cast<double>(ours.peakKiB) / pd.peakKiB;
-            std::printf("GOAL open to chart time, %ld lines: ours/pandas = %.3f (goal <= 0.100) %s\n", lines, rt,
-                        verdict(rt, 0.100));
-            std::printf("GOAL open to chart peak memory, %ld lines: ours/pandas = %.3f (goal <= 0.333) %s\n", lines,
-                        rm, verdict(rm, 1.0 / 3));
+            // The goals are set at 10 million lines; smaller logs weigh the
+            // fixed parts (the program's start, the load timer, pandas'
+            // import) more, so they only show the ratios.
+            const bool goalSize = lines >= kGoalLines;
+            std::printf("%s open to chart time, %ld lines: ours/pandas = %.3f (goal <= 0.100 at %ld lines)%s%s\n",
+                        goalSize ? "GOAL" : "ratio", lines, rt, kGoalLines, goalSize ? " " : "",
+                        goalSize ? verdict(rt, 0.100) : "");
+            std::printf("%s open to chart peak memory, %ld lines: ours/pandas = %.3f (goal <= 0.333 at %ld lines)%s%s\n",
+                        goalSize ? "GOAL" : "ratio", lines, rm, kGoalLines, goalSize ? " " : "",
+                        goalSize ? verdict(rm, 1.0 / 3) : "");
         }
     } else {
         std::printf("note: python3-pandas is not installed; the comparison with pandas.read_csv is skipped\n");

@@ -12,9 +12,10 @@
 // Samples stay in file order; first/last are the smallest and the largest
 // label in text order.
 //
-// The reader splits a large file into stretches of whole lines that worker
-// threads read side by side (joined before it returns; nothing else runs on
-// them), each going through its stretch in blocks. It parses the canonical
+// The reader splits a large file into stretches of whole lines, several per
+// worker thread, that the workers take in turn and read side by side (joined
+// before it returns; nothing else runs on them), each going through a
+// stretch in blocks. It parses the canonical
 // line ("YYYY-MM-DD<TAB>HH:MM:SS<TAB>num<TAB>num<TAB>num" with plain decimal
 // numbers) directly, falling back to the general rules above for any other.
 #pragma once

@@ -61,7 +61,8 @@ public:
     void setBackColor(int col, int row, Color c);
     Color foreColor(int col, int row) const;  // default kBlack
     void setForeColor(int col, int row, Color c);
-    // Block forms: columns c1..c2, rows r1..r2, inclusive.
+    // Block forms: columns c1..c2, rows r1..r2, inclusive. A colour (or a
+    // text) written as it already is changes nothing and is not reported.
     void setBlockBackColor(int c1, int r1, int c2, int r2, Color c);
     void setBlockForeColor(int c1, int r1, int c2, int r2, Color c);
 

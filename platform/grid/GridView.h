@@ -7,7 +7,8 @@
 //
 // Table changes are collected and applied on the next turn of the event
 // loop, so a burst of writes (a full log row, a whole table refresh) costs
-// one repaint; a hidden view applies them when it is shown.
+// one repaint, of the cells that changed; a hidden view applies them when it
+// is shown.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Chart.h"
 #include "ChartModel.h"
 #include "ChartRender.h"
+#include "SeriesSummary.h"
 #include "QtTestApp.h"
 
 using namespace zq;
@@ -336,6 +338,180 @@ TEST(ChartDecimation, UnorderedXValuesStillDrawEveryStretch)
     EXPECT_EQ(runs[2].col, 5);
     for (std::size_t k = 1; k < runs.size(); ++k)
         EXPECT_TRUE(runs[k].joined);
+}
+
+// --- Large series: shared columns and the min/max summary --------------------------------------
+
+// A slow wave with noise; `gaps` adds hidden points: single ones (1E+108,
+// infinities, NaN) and stretches of them longer than a summary block.
+std::vector<double> wave(std::size_t n, unsigned seed, bool gaps)
+{
+    std::vector<double> y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        y[i] = 50 + 30 * std::sin(i / 997.0) + (seed >> 24) / 32.0;
+        if (gaps && (seed >> 8) % 97 == 0)
+            y[i] = (seed >> 4) % 3 == 0 ? H : (seed >> 4) % 3 == 1 ? INFINITY : NAN;
+    }
+    if (gaps)
+        for (std::size_t i = n / 3; i < n / 3 + std::min<std::size_t>(n / 5, 5000); ++i)
+            y[i] = H;
+    return y;
+}
+
+void expectSameRuns(const std::vector<ColumnRun>& got, const std::vector<ColumnRun>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const ColumnRun &a = got[k], &b = want[k];
+        ASSERT_TRUE(a.col == b.col && a.xFirst == b.xFirst && a.xLast == b.xLast && a.yFirst == b.yFirst &&
+                    a.yLast == b.yLast && a.yMin == b.yMin && a.yMax == b.yMax && a.joined == b.joined)
+            << what << " run " << k << ": col " << a.col << "/" << b.col << " x " << a.xFirst << ".." << a.xLast
+            << "/" << b.xFirst << ".." << b.xLast;
+    }
+}
+
+struct SummaryCase {
+    std::size_t n;
+    bool gaps;
+};
+
+class SummaryTest : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(SummaryTest, RunsAndExtentsAreThoseOfThePointsForAnyView)
+{
+    const SummaryCase c = GetParam();
+    const std::vector<double> y = wave(c.n, static_cast<unsigned>(c.n), c.gaps);
+    SeriesSummary sum;
+    sum.build(y.data(), y.size());
+    // Extents against the points themselves.
+    bool any = false;
+    double lo = 0, hi = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (isHiddenValue(y[i]))
+            continue;
+        lo = any ? std::min(lo, y[i]) : y[i];
+        hi = any ? std::max(hi, y[i]) : y[i];
+        first = any ? first : i;
+        last = i;
+        any = true;
+    }
+    ASSERT_EQ(sum.anyVisible(), any);
+    if (any) {
+        EXPECT_EQ(sum.yMin(), lo);
+        EXPECT_EQ(sum.yMax(), hi);
+        EXPECT_EQ(sum.firstVisible(), first);
+        EXPECT_EQ(sum.lastVisible(), last);
+    }
+    // Whole axis, zoomed parts (also ones that cut blocks), and views
+    // beyond the points, at several widths.
+    const double n = static_cast<double>(c.n);
+    const AxisRange views[] = {{0, n - 1},        {0, n / 10},       {n * 0.37, n * 0.41}, {n / 3 - 3.5, n / 3 + 17.25},
+                               {n - 50, n + 50},  {-n, -1},          {n * 2, n * 3},       {n * 0.5, n * 0.5 + 2}};
+    for (const AxisRange& v : views)
+        for (int width : {1, 7, 640})
+            expectSameRuns(sum.decimate(y.data(), v, width), decimate(y.data(), nullptr, y.size(), v, width),
+                           "view " + std::to_string(v.min) + ".." + std::to_string(v.max) + " width " +
+                               std::to_string(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chart, SummaryTest,
+                         ::testing::Values(SummaryCase{1, false}, SummaryCase{63, true}, SummaryCase{64, false},
+                                           SummaryCase{65, true}, SummaryCase{4097, true}, SummaryCase{70001, false},
+                                           SummaryCase{70001, true}, SummaryCase{300000, true}),
+                         byIndex);
+
+TEST(SeriesSummaryTest, AllHiddenHasNoExtentsAndNoRuns)
+{
+    const std::vector<double> y(5000, H);
+    SeriesSummary sum;
+    sum.build(y.data(), y.size());
+    EXPECT_FALSE(sum.anyVisible());
+    EXPECT_TRUE(sum.decimate(y.data(), AxisRange{0, 4999}, 500).empty());
+}
+
+TEST(ChartSharedColumns, ShownWithoutCopyUntilWritten)
+{
+    auto owner = std::make_shared<std::vector<double>>(std::vector<double>{1, 2, 3, 4, 5, 6, 7});
+    const ChartModel::SharedValues col{owner, owner->data(), owner->size()};
+    ChartModel m;
+    m.setSeriesColumns({col, col}, 2, 4);
+    EXPECT_EQ(m.seriesCount(), 2);
+    EXPECT_EQ(m.pointCount(), 4);
+    EXPECT_EQ(m.value(0, 0), 3);
+    EXPECT_EQ(m.value(1, 3), 6);
+    EXPECT_TRUE(isHiddenValue(m.value(0, 4)));  // beyond the points
+    EXPECT_EQ(owner.use_count(), 3);           // held, not copied
+    // A write gives the series values of its own; the owner's stay.
+    m.setValue(0, 1, 99);
+    EXPECT_EQ(m.value(0, 1), 99);
+    EXPECT_EQ((*owner)[3], 4);
+    EXPECT_EQ(m.value(1, 1), 4);
+    EXPECT_EQ(owner.use_count(), 2);
+    // A column too short for the points: the rest is hidden.
+    m.setSeriesColumns({col}, 5, 4);
+    EXPECT_EQ(m.seriesCount(), 1);
+    EXPECT_EQ(m.value(0, 0), 6);
+    EXPECT_EQ(m.value(0, 1), 7);
+    EXPECT_TRUE(isHiddenValue(m.value(0, 2)));
+    EXPECT_TRUE(isHiddenValue(m.value(0, 3)));
+    // A new block over the series lets go of the column.
+    m.setSeriesColumns({col}, 0, 7);
+    m.openData(ChartData::Values, 1, 3);
+    m.setValue(0, 0, 8);
+    m.closeData(ChartData::Values);
+    EXPECT_EQ(owner.use_count(), 1);
+    EXPECT_EQ(m.value(0, 0), 8);
+    EXPECT_TRUE(isHiddenValue(m.value(0, 1)));
+}
+
+TEST(ChartSharedColumns, LargeSeriesScaleZoomAndScrollAsTheirPoints)
+{
+    const std::size_t n = 250000;
+    auto owner = std::make_shared<std::vector<double>>(wave(n, 3, true));
+    ChartModel m;
+    m.setSeriesColumns({{owner, owner->data(), n}}, 0, static_cast<int>(n));
+    // The automatic Y scale spans the visible points.
+    double lo = 1e300, hi = -1e300;
+    for (double v : *owner)
+        if (!isHiddenValue(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    const AxisRange want = niceRange(lo, hi);
+    EXPECT_EQ(m.axisMin(ChartAxis::Y), want.min);
+    EXPECT_EQ(m.axisMax(ChartAxis::Y), want.max);
+    m.setZoom(true);
+    m.zoomX(10000.5, 42000);
+    expectSameRuns(m.columnRuns(0, 700), decimate(owner->data(), nullptr, n, m.axisRange(ChartAxis::X), 700), "zoom");
+    m.scrollX(123456.25);
+    expectSameRuns(m.columnRuns(0, 700), decimate(owner->data(), nullptr, n, m.axisRange(ChartAxis::X), 700),
+                   "scroll");
+}
+
+TEST(ChartDecimation, DenseFlatAndNoisySeriesDrawTheirLines)
+{
+    // Thousands of points a pixel column: a flat series is a line, a noisy
+    // one fills each column between its extremes.
+    ChartModel m;
+    std::vector<double> flat(300000, 30.0), noisy(300000);
+    for (std::size_t i = 0; i < noisy.size(); ++i)
+        noisy[i] = i % 2 ? 60 : 80;
+    loadSeries(m, 1, noisy);
+    m.setValues(0, 0, flat.data(), flat.size());
+    m.setSeriesColor(0, kRed);
+    m.setSeriesColor(1, kTeal);
+    m.setAxisMin(ChartAxis::Y, 0);
+    m.setAxisMax(ChartAxis::Y, 100);
+    const Drawn d = draw(m);
+    for (double xv : {20000.0, 150000.0, 280000.0}) {
+        const int x = px(m.valueToPixel(ChartAxis::X, xv, d.area));
+        EXPECT_TRUE(isColor(d.image, x, px(m.valueToPixel(ChartAxis::Y, 30, d.area)), kRed)) << xv;
+        for (double yv : {61.0, 70.0, 79.0})
+            EXPECT_TRUE(isColor(d.image, x, px(m.valueToPixel(ChartAxis::Y, yv, d.area)), kTeal)) << xv << " " << yv;
+        EXPECT_FALSE(isColor(d.image, x, px(m.valueToPixel(ChartAxis::Y, 50, d.area)), kTeal)) << xv;
+    }
 }
 
 // --- Switches ------------------------------------------------------------------------------

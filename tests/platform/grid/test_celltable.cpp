@@ -330,3 +330,33 @@ TEST(CellTable, CellPropertiesAndAltRowColours) {
 }
 
 }  // namespace
+
+TEST(CellTable, ColoursWrittenAgainChangeAndReportNothing) {
+    CellTable t("T", 5, 5);
+    Recorder rec;
+    t.addObserver(&rec);
+    t.setBlockBackColor(1, 1, 4, 4, 0x00C0C0C0);
+    t.setForeColor(2, 2, 65280);
+    ASSERT_EQ(rec.cells.size(), 2u);
+    // The same colours again: nothing changes, nobody hears of it.
+    t.setBackColor(2, 2, 0x00C0C0C0);
+    t.setForeColor(2, 2, 65280);
+    t.setBlockBackColor(1, 1, 4, 4, 0x00C0C0C0);
+    EXPECT_EQ(rec.cells.size(), 2u);
+    // A block in which two cells change reports the box around those two.
+    t.setBackColor(2, 3, 255);
+    t.setBackColor(4, 2, 255);
+    rec.cells.clear();
+    t.setBlockBackColor(1, 1, 4, 4, 0x00C0C0C0);
+    ASSERT_EQ(rec.cells.size(), 1u);
+    EXPECT_EQ(rec.cells[0], std::make_tuple(2, 2, 4, 3));
+    EXPECT_EQ(t.backColor(2, 3), 0x00C0C0C0u);
+    // White on a cell never coloured is a change: the cell's colour is now
+    // its own, no longer the alternating row colour.
+    rec.cells.clear();
+    t.setBackColor(5, 5, zq::kWhite);
+    EXPECT_EQ(rec.cells.size(), 1u);
+    EXPECT_TRUE(t.hasBackColor(5, 5));
+    t.setBackColor(5, 5, zq::kWhite);
+    EXPECT_EQ(rec.cells.size(), 1u);
+}

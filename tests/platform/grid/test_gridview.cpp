@@ -69,6 +69,16 @@ protected:
 
 QApplication* GridViewTest::app = nullptr;
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // Text pixels (dark) of a header box and where they lie.
 struct Ink {
     int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
@@ -373,8 +383,13 @@ TEST_F(GridViewTest, ViewShowsTableChangesCoalesced) {
     table->setText(0, 7, "7");
     table->setHint(4, 4, "힌트");
     EXPECT_EQ(changed.size(), 0);  // nothing until the event loop turns
-    QApplication::processEvents();
-    EXPECT_EQ(changed.size(), 1);
+    PaintCounter paints(tv()->viewport());
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    // One repaint for the burst; each changed data cell is reported once, on its own.
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_EQ(changed.size(), 6 * 20 + 2);
+    for (const QList<QVariant>& args : changed)
+        EXPECT_EQ(args.at(0).value<QModelIndex>(), args.at(1).value<QModelIndex>());
     EXPECT_EQ(model->data(model->index(2, 1)).toString(), "203");
     EXPECT_EQ(model->data(model->index(2, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
     EXPECT_EQ(model->data(model->index(2, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
@@ -440,3 +455,44 @@ TEST_F(GridViewTest, TableDestroyedFirstLeavesAnEmptyView) {
 }
 
 }  // namespace
+
+TEST_F(GridViewTest, CellsWrittenAsTheyAreRepaintNothingAndChangesRepaintTheirCellsOnly) {
+    // A refresh pass of a monitoring grid: every cell is written every time.
+    auto pass = [&](int changedRow) {
+        for (int r = 1; r <= 20; ++r)
+            for (int c = 1; c <= 6; ++c) {
+                table->setText(c, r, r == changedRow && c == 2 ? "new" : std::to_string(c * 100 + r));
+                table->setBackColor(c, r, changedRow > 0 && c == 5 && r == 10 ? 0x000000FF : zq::kWhite);
+                table->setForeColor(c, r, zq::kBlack);
+            }
+    };
+    pass(0);
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    const std::uint64_t before = view->paintedCells();
+    ASSERT_GT(before, 0u);  // the view draws through the counted path
+
+    pass(0);  // the same texts and colours again
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    EXPECT_EQ(view->paintedCells(), before);
+
+    pass(3);  // one text in row 3 and one colour in row 10
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    EXPECT_EQ(view->paintedCells() - before, 2u);
+    EXPECT_EQ(tv()->model()->data(tv()->model()->index(2, 1)).toString(), "new");
+}
+
+TEST_F(GridViewTest, ManyChangedCellsAreReportedAsOneBlock) {
+    CellTable big("big", 100, 60);
+    GridView v(&big);
+    v.resize(400, 300);
+    v.show();
+    QApplication::processEvents();
+    QSignalSpy changed(v.tableView()->model(), &QAbstractItemModel::dataChanged);
+    for (int r = 1; r <= 60; ++r)
+        for (int c = 1; c <= 100; ++c) big.setText(c, r, "x");
+    QApplication::processEvents();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 59);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().column(), 99);
+}
