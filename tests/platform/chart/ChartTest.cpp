@@ -435,6 +435,7 @@ TEST(ChartSharedColumns, ShownWithoutCopyUntilWritten)
 {
     auto owner = std::make_shared<std::vector<double>>(std::vector<double>{1, 2, 3, 4, 5, 6, 7});
     const ChartModel::SharedValues col{owner, owner->data(), owner->size()};
+    const long held = owner.use_count();  // here and in `col`
     ChartModel m;
     m.setSeriesColumns({col, col}, 2, 4);
     EXPECT_EQ(m.seriesCount(), 2);
@@ -442,13 +443,13 @@ TEST(ChartSharedColumns, ShownWithoutCopyUntilWritten)
     EXPECT_EQ(m.value(0, 0), 3);
     EXPECT_EQ(m.value(1, 3), 6);
     EXPECT_TRUE(isHiddenValue(m.value(0, 4)));  // beyond the points
-    EXPECT_EQ(owner.use_count(), 3);           // held, not copied
+    EXPECT_EQ(owner.use_count(), held + 2);     // held by both series, not copied
     // A write gives the series values of its own; the owner's stay.
     m.setValue(0, 1, 99);
     EXPECT_EQ(m.value(0, 1), 99);
     EXPECT_EQ((*owner)[3], 4);
     EXPECT_EQ(m.value(1, 1), 4);
-    EXPECT_EQ(owner.use_count(), 2);
+    EXPECT_EQ(owner.use_count(), held + 1);
     // A column too short for the points: the rest is hidden.
     m.setSeriesColumns({col}, 5, 4);
     EXPECT_EQ(m.seriesCount(), 1);
@@ -456,12 +457,13 @@ TEST(ChartSharedColumns, ShownWithoutCopyUntilWritten)
     EXPECT_EQ(m.value(0, 1), 7);
     EXPECT_TRUE(isHiddenValue(m.value(0, 2)));
     EXPECT_TRUE(isHiddenValue(m.value(0, 3)));
+    EXPECT_EQ(owner.use_count(), held);
     // A new block over the series lets go of the column.
     m.setSeriesColumns({col}, 0, 7);
     m.openData(ChartData::Values, 1, 3);
     m.setValue(0, 0, 8);
     m.closeData(ChartData::Values);
-    EXPECT_EQ(owner.use_count(), 1);
+    EXPECT_EQ(owner.use_count(), held);
     EXPECT_EQ(m.value(0, 0), 8);
     EXPECT_TRUE(isHiddenValue(m.value(0, 1)));
 }

@@ -332,8 +332,8 @@ TEST(CellTable, CellPropertiesAndAltRowColours) {
 }  // namespace
 
 TEST(CellTable, ColoursWrittenAgainChangeAndReportNothing) {
+    Recorder rec;  // outlives the table
     CellTable t("T", 5, 5);
-    Recorder rec;
     t.addObserver(&rec);
     t.setBlockBackColor(1, 1, 4, 4, 0x00C0C0C0);
     t.setForeColor(2, 2, 65280);
