@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -676,6 +677,40 @@ TEST(ChartWidget, MouseOverThePlotAndLeaving)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(leaves, 2);
+}
+
+TEST(ChartWidget, WheelZoomsAroundThePointerOnLargeAndSmallSeries)
+{
+    // The wheel zooms only with the zoom switch on and over the plot; the
+    // value under the pointer stays under it, and a large shared series
+    // draws the zoomed part from its summary.
+    for (const std::size_t n : {std::size_t{500}, std::size_t{300000}}) {
+        auto owner = std::make_shared<std::vector<double>>(wave(n, 5, false));
+        Chart chart;
+        chart.resize(700, 400);
+        chart.setSeriesColumns({{owner, owner->data(), n}}, 0, static_cast<int>(n));
+        const QPoint at(chart.plotRect().left() + chart.plotRect().width() / 4, chart.plotRect().center().y());
+        auto wheel = [&](int dy) {
+            QWheelEvent e(QPointF(at), chart.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&chart, &e);
+        };
+        const AxisRange whole = chart.axisRange(ChartAxis::X);
+        wheel(120);
+        EXPECT_EQ(chart.axisRange(ChartAxis::X).min, whole.min) << n << ": zoom off";
+        EXPECT_EQ(chart.axisRange(ChartAxis::X).max, whole.max) << n << ": zoom off";
+        chart.setZoom(true);
+        const double under = chart.pixelToValue(ChartAxis::X, at.x());
+        wheel(120);
+        const AxisRange in = chart.axisRange(ChartAxis::X);
+        EXPECT_TRUE(chart.zoomed()) << n;
+        EXPECT_NEAR(in.max - in.min, 0.8 * (whole.max - whole.min), 1e-6 * (whole.max - whole.min)) << n;
+        EXPECT_NEAR(chart.pixelToValue(ChartAxis::X, at.x()), under, 1e-6 * (whole.max - whole.min)) << n;
+        expectSameRuns(chart.columnRuns(0, 640), decimate(owner->data(), nullptr, n, in, 640), "wheel");
+        wheel(-120);
+        const AxisRange out = chart.axisRange(ChartAxis::X);
+        EXPECT_GT(out.max - out.min, in.max - in.min) << n;
+    }
 }
 
 TEST(ChartWidget, PrintsOnOnePageWithMarginsAndOrientation)
