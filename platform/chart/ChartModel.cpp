@@ -30,10 +30,26 @@ constexpr std::size_t kParallelRunsFrom = std::size_t(1) << 20;
 // ---------------------------------------------------------------------------
 // Pure functions
 
+namespace {
+
+// Limits and a span too wide for a double (say -1E+308..1E+308) are mapped
+// at half scale, so the picture stays linear instead of collapsing.
+bool halfScale(AxisRange r)
+{
+    return r.max > r.min && std::isfinite(r.min) && std::isfinite(r.max) && !std::isfinite(r.max - r.min);
+}
+
+}  // namespace
+
 double valueToPixel(ChartAxis axis, double value, AxisRange range, const PlotArea& area)
 {
-    const AxisRange r = mappable(range);
-    const double f = (value - r.min) / (r.max - r.min);
+    double f;
+    if (halfScale(range)) {
+        f = (value * 0.5 - range.min * 0.5) / (range.max * 0.5 - range.min * 0.5);
+    } else {
+        const AxisRange r = mappable(range);
+        f = (value - r.min) / (r.max - r.min);
+    }
     if (axis == ChartAxis::X)
         return area.left + f * (std::max(area.width, 1) - 1);
     return area.top + (std::max(area.height, 1) - 1) * (1.0 - f);
@@ -50,6 +66,8 @@ double pixelToValue(ChartAxis axis, double pixel, AxisRange range, const PlotAre
         const int span = std::max(area.height, 1) - 1;
         f = span > 0 ? 1.0 - (pixel - area.top) / span : 0.0;
     }
+    if (halfScale(range))
+        return 2 * (range.min * 0.5 + f * (range.max * 0.5 - range.min * 0.5));
     return r.min + f * (r.max - r.min);
 }
 
@@ -100,6 +118,8 @@ int tickLabelDecimals(AxisRange range, int ticks, int decimals)
 
 std::vector<double> axisTicks(AxisRange range, int ticks)
 {
+    if (halfScale(range))
+        return {range.min, range.min * 0.5 + range.max * 0.5, range.max};
     const AxisRange r = mappable(range);
     const double span = r.max - r.min;
     const double step = niceStep(span, ticks);

@@ -31,6 +31,10 @@ for ((i = 0; i < 120; i++)); do
     [ $i -eq 60 ] && pv=-1E+308
     printf '2026-12-%02d\t%02d:%02d:00\t100.0\t%s\t%d\r\n' $((16 + i / 60)) $((10 + i % 60 / 60)) $((i % 60)) "$pv" $((i % 50))
 done >"$work/huge.DAT"
+# A PV that swings from -1E+308 to 9E+307: a range wider than a double holds
+# (1E+308 itself is a hidden sample).
+awk 'BEGIN { FS = OFS = "\t" } NR == 30 { $4 = "9E+307" } { print }' "$work/huge.DAT" >"$work/full.DAT"
+grep -q -- '	9E+307	' "$work/full.DAT" || fail "the log with 9E+307 was not made"
 # The same without the huge value, for the turned labels.
 grep -v -- '-1E+308' "$work/huge.DAT" >"$work/plain.DAT"
 # Two samples whose labels are 300 characters long.
@@ -88,6 +92,14 @@ sleep 0.5
 import -window "$msg" "$out/viewer-edges-print.png"
 xdotool key --clearmodifiers Return
 waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+stop_viewer
+
+# ---- -1E+308 and 9E+307: the scale is linear, the line spans the plot ------------------
+start_viewer "$work/full.DAT"
+import -window "$main" "$out/viewer-edges-fullrange.png"
+red=$(colourcount "$out/viewer-edges-fullrange.png" '#FF0000')
+echo "e2e: PV pixels with -1E+308 and 9E+307 in the log: $red"
+[ "$red" -gt 100 ] || fail "the PV line is not drawn with -1E+308 and 9E+307 in the log ($red red pixels)"
 stop_viewer
 
 # ---- turned X labels ---------------------------------------------------------------------

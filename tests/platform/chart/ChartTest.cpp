@@ -271,6 +271,25 @@ TEST(ChartMapping, EqualLimitsMapWithoutDividingByZero)
     EXPECT_DOUBLE_EQ(pixelToValue(ChartAxis::Y, p, AxisRange{50, 50}, a), 50);
 }
 
+TEST(ChartMapping, RangesWiderThanTheLargestNumberMapLinearly)
+{
+    // -1E+308..1E+308 spans more than a double holds: the mapping must stay
+    // linear, not fall back to a range of width 1 that piles every point on
+    // one edge.
+    const PlotArea a{10, 10, 101, 101};
+    const AxisRange r{-1e308, 1e308};
+    struct Case {
+        double value, y, x;
+    };
+    for (const Case& c : {Case{0, 60, 60}, Case{1e308, 10, 110}, Case{-1e308, 110, 10}, Case{5e307, 35, 85}}) {
+        EXPECT_DOUBLE_EQ(valueToPixel(ChartAxis::Y, c.value, r, a), c.y) << c.value;
+        EXPECT_DOUBLE_EQ(valueToPixel(ChartAxis::X, c.value, r, a), c.x) << c.value;
+        EXPECT_DOUBLE_EQ(pixelToValue(ChartAxis::Y, c.y, r, a), c.value) << c.value;
+        EXPECT_DOUBLE_EQ(pixelToValue(ChartAxis::X, c.x, r, a), c.value) << c.value;
+    }
+    EXPECT_EQ(axisTicks(r, 5), (std::vector<double>{-1e308, 0, 1e308}));
+}
+
 // --- Decimation ---------------------------------------------------------------------------
 
 TEST(ChartDecimation, ColumnsKeepTheirExtremes)
