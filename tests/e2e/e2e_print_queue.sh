@@ -50,6 +50,7 @@ awk 'BEGIN { for (i = 0; i < 200000; i++) { t = i * 3; d = int(t / 86400);
 findname() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 jobs_in() { lpstat -W all -o "$1" 2>/dev/null | grep -c "^$1-" || true; }
+has_jobs() { [ "$(jobs_in "$1")" -ge 1 ]; }
 
 ZQ540_HOME=$home QT_QPA_PLATFORM=xcb PATH="$work/bin:$PATH" "$viewer" >"$work/zq.out" 2>&1 &
 zqpid=$!
@@ -76,7 +77,7 @@ waitfor 50 gone '^ZQ540_Plotta$' || fail "the message did not close"
 lpadmin -p Desk -E -v file:///dev/null && lpadmin -d Desk || fail "lpadmin could not add the queue"
 xdotool windowfocus "$main" 2>/dev/null
 xdotool key --clearmodifiers ctrl+p
-waitfor 150 test "$(jobs_in Desk)" -ge 1 || fail "Print > Print handed no job to the default printer"
+waitfor 150 has_jobs Desk || fail "Print > Print handed no job to the default printer"
 sleep 1
 findname '^ZQ540_Plotta$' && fail "Print > Print to a working printer showed a message"
 [ "$(jobs_in Desk)" -eq 1 ] || fail "Print > Print handed $(jobs_in Desk) jobs, not 1"
