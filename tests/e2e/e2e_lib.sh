@@ -138,6 +138,26 @@ e2e_start_zq() {
     sleep 1
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 }
+# Starts the viewer ($viewer) on $home with the environment given as
+# NAME=VALUE arguments, waits for its window ($main) and opens the data log
+# $1 with F5 (its path typed into the file dialog).
+e2e_start_viewer() {
+    local log=$1
+    shift
+    env ZQ540_HOME="$home" QT_QPA_PLATFORM=xcb "$@" "$viewer" >>"$work/zq.out" 2>&1 &
+    zqpid=$!
+    waitfor 300 e2e_findviewer || fail "the viewer's window did not appear"
+    main=$wid
+    sleep 1
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    xdotool key --clearmodifiers F5
+    sleep 1.5
+    xdotool type --delay 5 "$log"
+    xdotool key Return
+    sleep 2
+}
+e2e_findviewer() { wid=$(xdotool search --onlyvisible --name '^ZQ540 Graph Viewer KX2\.0\.0$' 2>/dev/null | head -1); [ -n "$wid" ]; }
+
 # Only a viewable (mapped) window: focusing one that is not mapped yet fails
 # with BadMatch.
 e2e_findwin() { wid=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }

@@ -52,17 +52,19 @@ gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 jobs_in() { lpstat -W all -o "$1" 2>/dev/null | grep -c "^$1-" || true; }
 has_jobs() { [ "$(jobs_in "$1")" -ge 1 ]; }
 
-ZQ540_HOME=$home QT_QPA_PLATFORM=xcb PATH="$work/bin:$PATH" "$viewer" >"$work/zq.out" 2>&1 &
-zqpid=$!
-waitfor 300 findname '^ZQ540 Graph Viewer KX2\.0\.0$' || fail "the viewer's window did not appear"
-main=$wid
-sleep 1
-xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-xdotool key --clearmodifiers F5
-sleep 1.5
-xdotool type --delay 5 "$work/big_01.DAT"
-xdotool key Return
-sleep 4
+# Shows the "Open with" dialog that the failing opener leads to, after the
+# opener was given $1; screenshot $2.
+expect_open_with() {
+    waitfor 100 findname '^Open with$' || fail "no Open with dialog after the opener failed on $1"
+    sleep 0.5
+    grep -qx "$1" "$work/opener.log" || fail "the opener was not given $1"
+    import -window "$wid" "$out/$2" || true
+    xdotool key --clearmodifiers Escape
+    waitfor 50 gone '^Open with$' || fail "the Open with dialog did not close"
+}
+
+e2e_start_viewer "$work/big_01.DAT" PATH="$work/bin:$PATH"
+sleep 2
 
 # ---- no printer ------------------------------------------------------------------------
 xdotool windowfocus "$main" 2>/dev/null
@@ -119,12 +121,7 @@ waitfor 50 gone '^Data List$' || fail "the data list did not close"
 # ---- the viewer's help, whose opener fails -------------------------------------------------
 xdotool windowfocus "$main" 2>/dev/null
 xdotool key --clearmodifiers F1
-waitfor 100 findname '^Open with$' || fail "Helper > Help with a failing opener showed no Open with dialog"
-sleep 0.5
-grep -qx "$home/Help/ZQ540KX_Plotta.chm" "$work/opener.log" || fail "the opener was not given the help file"
-import -window "$wid" "$out/help-openwith-viewer.png" || true
-xdotool key --clearmodifiers Escape
-waitfor 50 gone '^Open with$' || fail "the Open with dialog did not close"
+expect_open_with "$home/Help/ZQ540KX_Plotta.chm" help-openwith-viewer.png
 kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended"
 kill "$zqpid" 2>/dev/null
 wait "$zqpid" 2>/dev/null
@@ -140,12 +137,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key --clearmodifiers alt+h
 sleep 0.5
 xdotool key m
-waitfor 100 findname '^Open with$' || fail "Helper > ZQ540 Manual with a failing opener showed no Open with dialog"
-sleep 0.5
-grep -qx "$home/ZQ540.pdf" "$work/opener.log" || fail "the opener was not given the manual"
-import -window "$wid" "$out/help-openwith-main.png" || true
-xdotool key --clearmodifiers Escape
-waitfor 50 gone '^Open with$' || fail "the Open with dialog did not close"
+expect_open_with "$home/ZQ540.pdf" help-openwith-main.png
 kill -0 "$zqpid" 2>/dev/null || fail "ZQ540 ended"
 echo "e2e: printing through a private queue and failing openers OK"
 exit 0
