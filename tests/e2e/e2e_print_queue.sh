@@ -23,7 +23,7 @@ zq=$viewer
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-e2e_private_cups || { echo "e2e: no private print service here (it needs root and the cups package)"; exit 77; }
+e2e_private_cups || { echo "e2e: no private print service here (it needs root, cups-daemon and cups-client)"; exit 77; }
 export TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
 show_extra() {

@@ -28,7 +28,7 @@ PrivateCups::PrivateCups()
 {
     const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty()) {
-        why_ = QStringLiteral("cupsd or lpadmin is missing (scripts/test installs cups)");
+        why_ = QStringLiteral("cupsd or lpadmin is missing (scripts/test installs cups-daemon and cups-client)");
         return;
     }
     if (::geteuid() != 0) {
