@@ -16,10 +16,4 @@ bool printChart(const Chart& chart, const CellTable& sprdHSM, QPrinter& printer)
                        Chart::kLandscape);
 }
 
-bool printChartToDefaultPrinter(const Chart& chart, const CellTable& sprdHSM)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    return printChart(chart, sprdHSM, printer);
-}
-
 }  // namespace zq

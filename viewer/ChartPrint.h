@@ -13,7 +13,5 @@ class Chart;
 // Prints `chart` on `printer`; empty margin cells print as 0. False when the
 // printer could not print (nothing is reported to the user).
 bool printChart(const Chart& chart, const CellTable& sprdHSM, QPrinter& printer);
-// The same on the system's default printer.
-bool printChartToDefaultPrinter(const Chart& chart, const CellTable& sprdHSM);
 
 }  // namespace zq

@@ -7,4 +7,4 @@ target_sources(zq_viewer PRIVATE
   frmPL_PrintPreview.h frmPL_PrintPreview.cpp
   DataListModel.h DataListModel.cpp
   frmPL_DataList.h frmPL_DataList.cpp)
-target_link_libraries(zq_viewer PUBLIC zq_gridprint)
+target_link_libraries(zq_viewer PUBLIC zq_gridprint zq_print)

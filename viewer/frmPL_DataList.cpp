@@ -63,7 +63,7 @@ frmPL_DataList::frmPL_DataList(mdlZQ540_Plotta& m, Dialogs& dialogs, QWidget* pa
     sprdList->move(12, kGridTop);
     resize(560, 620);
     today_ = [] { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); };
-    printerFactory_ = [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); };
+    printJobFactory_ = defaultPrintJob;
     runPreview_ = [](frmPL_PrintPreview& preview) {
         preview.setModal(true);
         preview.exec();
@@ -106,7 +106,7 @@ void frmPL_DataList::btnPrint_Click()
     m_.gPrintKey = windowTitle().toStdString();
     frmPL_PrintPreview preview(m_.gPrintGrid, QString::fromStdString(m_.gPrintKey), m_.gPrintDateLine,
                                dialogs_, programPath(PrintPreviewLogic::kConfigFileName), this);
-    preview.setPrinterFactory(printerFactory_);
+    preview.setPrintJobFactory(printJobFactory_);
     runPreview_(preview);
     m_.gPrintDateLine.clear();  // closing the preview empties it
 }

@@ -9,9 +9,9 @@
 #include <QDialog>
 
 #include "DataListModel.h"
+#include "PrintJob.h"
 #include "mdlZQ540_Plotta.h"
 
-class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -30,11 +30,8 @@ public:
     // Shows the print preview; by default modally. Tests look at it instead.
     using PreviewRunner = std::function<void(frmPL_PrintPreview&)>;
     void setPreviewRunner(PreviewRunner run) { runPreview_ = std::move(run); }
-    // The printer the preview prints on (default: the system's default printer).
-    void setPrinterFactory(std::function<std::unique_ptr<QPrinter>()> make)
-    {
-        printerFactory_ = std::move(make);
-    }
+    // The job the preview prints into (default: the system's default printer).
+    void setPrintJobFactory(PrintJobFactory make) { printJobFactory_ = std::move(make); }
     // Today as YYYY-MM-DD (tests fix it).
     void setToday(std::function<QString()> today) { today_ = std::move(today); }
 
@@ -59,7 +56,7 @@ private:
     Dialogs& dialogs_;
     DataListModel* model_;
     PreviewRunner runPreview_;
-    std::function<std::unique_ptr<QPrinter>()> printerFactory_;
+    PrintJobFactory printJobFactory_;
     std::function<QString()> today_;
 };
 

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 
 #include "Chart.h"
+#include "PrintJob.h"
 #include "mdlZQ540_Plotta.h"
 
 class QAction;
@@ -26,7 +27,6 @@ class QActionGroup;
 class QDialog;
 class QLabel;
 class QMenu;
-class QPrinter;
 class QRadioButton;
 class QTimer;
 class QToolBar;
@@ -50,9 +50,9 @@ public:
     // What Helper > About shows; tests replace it.
     using DialogFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent)>;
     void setAboutFactory(DialogFactory make) { aboutFactory_ = std::move(make); }
-    // The printer of the chart printout and the data list's preview; empty:
-    // the system's default printer. Tests print to PDF.
-    std::function<std::unique_ptr<QPrinter>()> printerFactory;
+    // The print job of the chart printout and the data list's preview; empty:
+    // the system's default printer. Tests print to PDF files.
+    PrintJobFactory printJobFactory;
 
     // ---- menu handlers: File -------------------------------------------------------
     void mFileOpen_Click();

@@ -1,8 +1,6 @@
 // The handlers of the chart printing, the print margins and the data list.
 #include "frmPL_Main.h"
 
-#include <QPrinter>
-
 #include "ChartPrint.h"
 #include "Dialogs.h"
 #include "ProgramFolder.h"
@@ -17,8 +15,8 @@ void frmPL_Main::mGraphDataList_Click()
     if (m_.gFileFirst.empty())
         return;
     frmPL_DataList dlg(m_, dialogs(), this);
-    if (printerFactory)
-        dlg.setPrinterFactory(printerFactory);
+    if (printJobFactory)
+        dlg.setPrintJobFactory(printJobFactory);
     ShowModal(dlg);
 }
 
@@ -32,16 +30,15 @@ void frmPL_Main::mPrintPrint_Click()
 {
     // No dialog; a print that cannot start says why.
     using namespace PrintPreviewLogic;
-    std::unique_ptr<QPrinter> printer =
-        printerFactory ? printerFactory() : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!printer)
+    std::unique_ptr<PrintJob> job = printJobFactory ? printJobFactory() : defaultPrintJob();
+    if (!job)
         return;
-    if (const QString missing = printerMissingMessage(*printer); !missing.isEmpty()) {
-        dialogs().messageBox(missing);
+    if (job->problem() != PrintJob::Problem::None) {
+        dialogs().messageBox(printProblemMessage(*job));
         return;
     }
-    if (!printChart(*Chart1, m_.sprdHSM, *printer))
-        dialogs().messageBox(printFailedMessage(*printer));
+    if (!printChart(*Chart1, m_.sprdHSM, *job->printer()) || !job->finish())
+        dialogs().messageBox(printFailedMessage(*job));
 }
 
 }  // namespace zq

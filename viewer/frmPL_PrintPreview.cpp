@@ -35,7 +35,7 @@ frmPL_PrintPreview::frmPL_PrintPreview(const GridPrintSource* printGrid, const Q
 {
     prepareConfigTable(SprdConfigFile);
     buildUi();
-    printerFactory_ = [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); };
+    printJobFactory_ = defaultPrintJob;
 
     // Opening: settings, zoom mode, print set-up, margins and orientation, show.
     loadSettings();
@@ -48,9 +48,9 @@ frmPL_PrintPreview::frmPL_PrintPreview(const GridPrintSource* printGrid, const Q
 
 frmPL_PrintPreview::~frmPL_PrintPreview() = default;
 
-void frmPL_PrintPreview::setPrinterFactory(std::function<std::unique_ptr<QPrinter>()> factory)
+void frmPL_PrintPreview::setPrintJobFactory(PrintJobFactory factory)
 {
-    printerFactory_ = std::move(factory);
+    printJobFactory_ = std::move(factory);
 }
 
 void frmPL_PrintPreview::setPaper(const QPageSize& paper)
@@ -428,7 +428,7 @@ void frmPL_PrintPreview::sprdPreview_PageChange(std::int64_t)
 
 void frmPL_PrintPreview::btnPrint_Click()
 {
-    if (!grid_ || !printerFactory_)
+    if (!grid_ || !printJobFactory_)
         return;
     GridPrintOptions opt = options_;
     if (optCurrent->isChecked()) {
@@ -441,17 +441,21 @@ void frmPL_PrintPreview::btnPrint_Click()
     } else {
         opt.rangeType = 0;
     }
-    std::unique_ptr<QPrinter> printer = printerFactory_();
-    if (!printer)
+    std::unique_ptr<PrintJob> job = printJobFactory_();
+    if (!job)
         return;
-    // A print that cannot start says why; one the user cancels says nothing.
-    if (const QString missing = printerMissingMessage(*printer); !missing.isEmpty()) {
-        dialogs_.messageBox(missing);
+    // A print that cannot start says why. One the user cancels says nothing
+    // and hands nothing to the printer: the job is dropped unfinished.
+    if (job->problem() != PrintJob::Problem::None) {
+        dialogs_.messageBox(printProblemMessage(*job));
         return;
     }
     bool cancelled = false;
-    if (!printGridWithAbort(*printer, *grid_, opt, this, &cancelled) && !cancelled)
-        dialogs_.messageBox(printFailedMessage(*printer));
+    const bool drawn = printGridWithAbort(*job->printer(), *grid_, opt, this, &cancelled);
+    if (cancelled)
+        return;
+    if (!drawn || !job->finish())
+        dialogs_.messageBox(printFailedMessage(*job));
 }
 
 void frmPL_PrintPreview::btnClose_Click()

@@ -11,13 +11,13 @@
 
 #include "CellTable.h"
 #include "GridPrint.h"
+#include "PrintJob.h"
 #include "frmPL_PrintPreviewLogic.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QPushButton;
 class QRadioButton;
 
@@ -37,8 +37,8 @@ public:
                        QWidget* parent = nullptr);
     ~frmPL_PrintPreview() override;
 
-    // The printer "&Print" prints on; by default the system's default printer.
-    void setPrinterFactory(std::function<std::unique_ptr<QPrinter>()> factory);
+    // The job "&Print" prints into; by default the system's default printer.
+    void setPrintJobFactory(PrintJobFactory factory);
     // The paper the preview lays pages out on (the default printer's).
     void setPaper(const QPageSize& paper);
 
@@ -122,7 +122,7 @@ private:
     std::string settingsPath_;
     QPageSize paper_;
     GridPrintOptions options_;
-    std::function<std::unique_ptr<QPrinter>()> printerFactory_;
+    PrintJobFactory printJobFactory_;
     bool closed_ = false;
 };
 

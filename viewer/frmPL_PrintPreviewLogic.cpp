@@ -5,10 +5,9 @@
 
 #include <unistd.h>
 
-#include <QPrinter>
-
 #include "GridPrint.h"
 #include "Numbers.h"
+#include "PrintJob.h"
 
 namespace zq::PrintPreviewLogic {
 
@@ -178,24 +177,34 @@ QString saveErrorMessage(const std::string& path)
     return QStringLiteral("75 : Path/File access error");
 }
 
-QString printerMissingMessage(const QPrinter& printer)
+QString printProblemMessage(const PrintJob& job)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        if (printer.outputFileName().isEmpty())
-            return QStringLiteral("Print could not start: no printer is installed.");
+    switch (job.problem()) {
+    case PrintJob::Problem::None:
         return {};
-    }
-    if (printer.printerName().isEmpty() || !printer.isValid())
+    case PrintJob::Problem::NoPrinter:
         return QStringLiteral("Print could not start: no printer is installed.");
-    return {};
+    case PrintJob::Problem::NoDefault:
+        return QStringLiteral("Print could not start: no printer is set as the default.");
+    case PrintJob::Problem::ServiceDown:
+        return QStringLiteral("Print could not start: the print service is not running.");
+    case PrintJob::Problem::ServiceError:
+        return QStringLiteral("Print could not start: the print service answered \"%1\".").arg(job.reason());
+    case PrintJob::Problem::FileNotWritable:
+    case PrintJob::Problem::NotTaken:
+        break;
+    }
+    return printFailedMessage(job);
 }
 
-QString printFailedMessage(const QPrinter& printer)
+QString printFailedMessage(const PrintJob& job)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(printer.outputFileName());
-    return QStringLiteral("Print could not start: the printer \"%1\" did not take the job.")
-        .arg(printer.printerName());
+    if (!job.toPrinter())
+        return QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(job.destination());
+    if (job.reason().isEmpty())
+        return QStringLiteral("Print could not start: the printer \"%1\" did not take the job.").arg(job.destination());
+    return QStringLiteral("Print could not start: the printer \"%1\" did not take the job (%2).")
+        .arg(job.destination(), job.reason());
 }
 
 }  // namespace zq::PrintPreviewLogic

@@ -12,7 +12,9 @@
 
 #include "CellTable.h"
 
-class QPrinter;
+namespace zq {
+class PrintJob;
+}
 
 namespace zq::PrintPreviewLogic {
 
@@ -71,10 +73,13 @@ double marginInches(const std::string& mmText);
 // The message of a failed save: an error number, " : " and its description.
 QString saveErrorMessage(const std::string& path);
 
-// Why a print job cannot start on `printer` (no printer installed, or a file
-// printer without a file); empty when it can be tried.
-QString printerMissingMessage(const QPrinter& printer);
-// The message for a job that the printer did not take.
-QString printFailedMessage(const QPrinter& printer);
+// Why a print job cannot start: no printer installed, none set as the
+// default, the print service not running or its own reason, a file that
+// cannot be written. Empty when it can.
+QString printProblemMessage(const PrintJob& job);
+// The message for a job whose document could not be handed over: the
+// printer did not take it (with the service's reason), or the file cannot
+// be written.
+QString printFailedMessage(const PrintJob& job);
 
 }  // namespace zq::PrintPreviewLogic

@@ -116,13 +116,15 @@ int tickLabelDecimals(AxisRange range, int ticks, int decimals)
     return std::clamp(std::max(decimals, need), 0, 15);
 }
 
-std::vector<double> axisTicks(AxisRange range, int ticks)
+std::vector<double> axisTicks(AxisRange range, int ticks, double minStep)
 {
     if (halfScale(range))
         return {range.min, range.min * 0.5 + range.max * 0.5, range.max};
     const AxisRange r = mappable(range);
     const double span = r.max - r.min;
-    const double step = niceStep(span, ticks);
+    double step = niceStep(span, ticks);
+    if (minStep > 0 && step > 0 && step < minStep * (1 - 1e-9))
+        step = minStep;
     std::vector<double> out;
     if (!(step > 0) || span / step > 200) {
         out = {r.min, r.max};
@@ -723,6 +725,12 @@ int ChartModel::labelDecimals(ChartAxis axis, int ticks) const
 {
     const Axis& a = axes_[static_cast<int>(axis)];
     return a.decimalsFollowStep ? tickLabelDecimals(axisRange(axis), ticks, a.decimals) : a.decimals;
+}
+
+std::vector<double> ChartModel::labelTicks(ChartAxis axis, int ticks) const
+{
+    const int decimals = labelDecimals(axis, ticks);
+    return axisTicks(axisRange(axis), ticks, std::pow(10.0, -decimals));
 }
 
 int ChartModel::axisDecimals(ChartAxis axis) const

@@ -52,8 +52,10 @@ double pixelToValue(ChartAxis axis, double pixel, AxisRange range, const PlotAre
 double niceStep(double span, int ticks);
 // lo..hi widened outward to whole tick steps; a single value gets room around it.
 AxisRange niceRange(double lo, double hi);
-// Tick values inside the range, on whole steps (at most 200 of them).
-std::vector<double> axisTicks(AxisRange range, int ticks);
+// Tick values inside the range, on whole steps (at most 200 of them). The
+// step is never below `minStep` (when given): labels written with d decimals
+// read apart only on steps of 10^-d or more.
+std::vector<double> axisTicks(AxisRange range, int ticks, double minStep = 0);
 // Decimals of the tick labels of axisTicks(range, ticks): `decimals`, or more
 // when the tick step needs them (a step of 0.5 takes 1), so that no two labels
 // read the same.
@@ -202,6 +204,10 @@ public:
     void setAxisDecimalsFollowStep(ChartAxis axis, bool on);
     // The decimals the labels of `axis` are drawn with for `ticks` ticks.
     int labelDecimals(ChartAxis axis, int ticks) const;
+    // The ticks to label for about `ticks` steps: none closer than one unit of
+    // the labels' last decimal, so that no two labels read the same however
+    // tall or wide the chart is drawn (a printed page has room for more).
+    std::vector<double> labelTicks(ChartAxis axis, int ticks) const;
     const std::string& axisTitle(ChartAxis axis) const;
     void setAxisTitle(ChartAxis axis, std::string title);
     // Angle of the X axis labels in degrees, counter-clockwise.

@@ -175,7 +175,7 @@ int xLabelWidth(const ChartModel& m, const QFontMetrics& fm, const QRect& area, 
         return std::min(w, pointLabelLimit(area, fm));
     }
     const int tickCount = std::max(2, area.width() / 80);
-    const std::vector<double> ticks = axisTicks(m.axisRange(ChartAxis::X), tickCount);
+    const std::vector<double> ticks = m.labelTicks(ChartAxis::X, tickCount);
     form = fitNumbers(ticks, m.labelDecimals(ChartAxis::X, tickCount), numberBudget(area, fm), fm, w);
     return w;
 }
@@ -199,7 +199,7 @@ double xLabelSpacing(int angle, int width, int h)
 
 std::vector<double> yTicks(const ChartModel& m, ChartAxis axis, int plotHeight)
 {
-    return axisTicks(m.axisRange(axis), std::max(2, plotHeight / 40));
+    return m.labelTicks(axis, std::max(2, plotHeight / 40));
 }
 
 int yLabelWidth(const ChartModel& m, ChartAxis axis, const QFontMetrics& fm, int plotHeight, int budget,
@@ -399,7 +399,7 @@ void drawXLabels(QPainter& p, const ChartModel& m, const ChartLayout& L, const Q
         return;
     }
     const int tickCount = std::max(2, plot.width() / 80);
-    const std::vector<double> ticks = axisTicks(xr, tickCount);
+    const std::vector<double> ticks = m.labelTicks(ChartAxis::X, tickCount);
     AxisLabelForm form = L.xForm;
     // The ticks drawn are those of the final plot width: their decimals too.
     form.decimals = form.exponent ? exponentDecimals(ticks) : m.labelDecimals(ChartAxis::X, tickCount);

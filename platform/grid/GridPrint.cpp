@@ -526,18 +526,32 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
         }
         layout.renderPage(p, page, QRectF(0, 0, target.width(), target.height()));
     }
+    if (progress && !progress(to - from + 1, to - from + 1)) {
+        printer.abort();
+        p.end();
+        return false;
+    }
     return p.end();
 }
 
 bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
                         const GridPrintOptions& options, QWidget* parent, bool* cancelled)
 {
+    // The bar counts pages (in millionths of the job beyond a million pages);
+    // it stays up with its Cancel until the last page is drawn.
     QProgressDialog dlg(options.abortMessage, QObject::tr("Cancel"), 0, 100, parent);
     dlg.setWindowTitle(options.jobName);
     dlg.setWindowModality(Qt::WindowModal);
     dlg.setMinimumDuration(0);
+    dlg.setAutoReset(false);
+    dlg.setAutoClose(false);
+    dlg.show();  // at once, so that Cancel is there from the first page on
     const bool printed = printGrid(printer, source, options, [&dlg](std::int64_t done, std::int64_t total) {
-        dlg.setValue(int(done * 100 / std::max<std::int64_t>(1, total)));
+        constexpr std::int64_t kMaxSteps = 1000000;
+        const std::int64_t steps = std::clamp<std::int64_t>(total, 1, kMaxSteps);
+        if (dlg.maximum() != steps)
+            dlg.setMaximum(int(steps));
+        dlg.setValue(int(total <= kMaxSteps ? done : done * kMaxSteps / total));
         QApplication::processEvents();
         return !dlg.wasCanceled();
     });

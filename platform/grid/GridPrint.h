@@ -171,15 +171,17 @@ QPageSize defaultPaper();
 
 // Prints the pages of the options' range (clipped to the page count) on the
 // printer; the printer's own margins are set to 0 (the layout holds them).
-// `progress` is asked before each page (printed so far, to print) and may
-// stop the job by returning false; the job is then aborted. True when every
-// page went out.
+// `progress` is asked before each page and once more after the last (pages
+// drawn so far, pages to draw) and may stop the job by returning false; the
+// printer is then aborted and false returned. True when every page was drawn.
 bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrintOptions& options,
                const std::function<bool(std::int64_t, std::int64_t)>& progress = {});
 
 // The same, with a modal progress window showing the abort message and a
-// Cancel button (for real printers). `cancelled`, when given, tells whether
-// the user's Cancel ended the job.
+// Cancel button, counting the pages. `cancelled`, when given, tells whether
+// the user's Cancel ended the job: up to the end of the last page Cancel
+// stops it. Pages drawn before a Cancel stay in the printer's output: print
+// into a PrintJob, which hands nothing over unless it is finished.
 bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
                         const GridPrintOptions& options, QWidget* parent, bool* cancelled = nullptr);
 

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -10,6 +15,7 @@
 #include <QMimeType>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "OpenWithDialog.h"
 #include "QtDialogs.h"
@@ -27,6 +33,31 @@ bool QtShellBackend::startProgram(const QString& program, const QStringList& arg
 }
 
 bool QtShellBackend::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool QtShellBackend::openFile(const QString& path, std::function<void()> failed) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !QCoreApplication::instance()) return openUrl(QUrl::fromLocalFile(path));
+    // Our own child, not a detached one, so that its exit status can be
+    // read; nothing ties it to this program's lifetime.
+    const QByteArray program = QFile::encodeName(opener), file = QFile::encodeName(path);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0) return false;
+    // The desktop's opener may run the program it finds until that ends, so
+    // its end is polled, never waited for.
+    auto* watch = new QTimer(QCoreApplication::instance());
+    watch->setInterval(100);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, pid, failed = std::move(failed)] {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == 0) return;
+        watch->stop();
+        watch->deleteLater();
+        if (r == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failed) failed();
+    });
+    watch->start();
+    return true;
+}
 
 namespace {
 
@@ -79,6 +110,13 @@ bool RecordingShellBackend::startProgram(const QString& program, const QStringLi
 bool RecordingShellBackend::openUrl(const QUrl& url) {
     opened.push_back(url);
     return openResult;
+}
+
+bool RecordingShellBackend::openFile(const QString& path, std::function<void()> failed) {
+    opened.push_back(QUrl::fromLocalFile(path));
+    if (!openResult) return false;
+    if (openerFails && failed) failed();
+    return true;
 }
 
 bool RecordingShellBackend::hasDefaultApplication(const QString& path) {
@@ -164,7 +202,8 @@ void runShell(ShellBackend& backend, const std::string& operation, const std::st
     } else if (QFileInfo(path).isFile() && !backend.hasDefaultApplication(path)) {
         // No program is associated with the document's type: the desktop's
         // opener would do nothing and often still report success.
-    } else if (backend.openUrl(QUrl::fromLocalFile(path))) {
+    } else if (backend.openFile(path, [&backend, path, dir] { openWith(backend, path, dir); })) {
+        // An opener that fails later offers the same dialog then.
         return;
     }
     openWith(backend, path, dir);

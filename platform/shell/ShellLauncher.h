@@ -3,8 +3,9 @@
 // A program (an executable file: ELF binary or "#!" script) is started
 // detached with an argument list, never through a shell command line; a
 // document, a folder or a web address is handed to the desktop's handler.
-// When that fails, the file does not exist, or the desktop names no default
-// application for a document's type, the user is offered our
+// When that fails (for a document also when the desktop's opener ends with
+// a failure status later), the file does not exist, or the desktop names no
+// default application for a document's type, the user is offered our
 // "Open with" dialog naming the full path, and the program picked there is
 // started with that path as its one argument.
 //
@@ -12,6 +13,7 @@
 // so that tests see what would be started without starting anything.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,13 @@ public:
                               const QString& workingDirectory) = 0;
     // Hands `url` to the desktop's handler; true when the desktop took it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Hands a local file to the desktop's opener; true when the opener was
+    // started. `failed` runs when the opener reports that it could not open
+    // the file, which it may do only when it ends.
+    virtual bool openFile(const QString& path, std::function<void()> failed) {
+        (void)failed;
+        return openUrl(QUrl::fromLocalFile(path));
+    }
     // Whether the desktop names a default application for the file's type.
     // The desktop's opener often reports success even when none is set, so
     // the launcher asks first. True when it cannot be told.
@@ -54,6 +63,10 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory) override;
     bool openUrl(const QUrl& url) override;
+    // xdg-open with the path as its one argument, started on its own (it
+    // lives on when this program ends); its exit status is watched, and any
+    // other than 0 calls `failed`. Without xdg-open: openUrl.
+    bool openFile(const QString& path, std::function<void()> failed) override;
     // The file's type from the shared MIME database, then that type's
     // default application from xdg-mime (an argument list, no shell).
     bool hasDefaultApplication(const QString& path) override;
@@ -74,7 +87,8 @@ public:
     };
 
     bool startResult = true;                // what startProgram answers
-    bool openResult = true;                 // what openUrl answers
+    bool openResult = true;                 // what openUrl and openFile answer
+    bool openerFails = false;               // openFile's opener reports a failure
     bool defaultAppResult = true;           // what hasDefaultApplication answers
     std::optional<QString> chosenProgram;   // what chooseProgram answers
 
@@ -86,6 +100,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory) override;
     bool openUrl(const QUrl& url) override;
+    bool openFile(const QString& path, std::function<void()> failed) override;
     bool hasDefaultApplication(const QString& path) override;
     std::optional<QString> chooseProgram(const QString& target) override;
 };

@@ -28,12 +28,44 @@ e2e_setup() {
     mkdir -p "$home/CFG"
     simpid=
     zqpid=
+    cupspid=
+    # The print service is the run's own: an address that leads nowhere
+    # (nothing reaches the machine's printers) unless the script starts a
+    # private service with e2e_private_cups.
+    export CUPS_SERVER=$work/no-print-service/cups.sock CUPS_SERVERROOT=$work/no-print-service
+    unset PRINTER LPDEST
     trap e2e_cleanup EXIT
+}
+
+# Starts a print service of the run's own (cupsd on a socket in $work/cups,
+# no network, no printers) and points CUPS_SERVER at it; returns 1 when
+# cupsd cannot run here (not installed, not root).
+e2e_private_cups() {
+    local d=$work/cups cupsd
+    cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
+    [ -x "$cupsd" ] && command -v lpadmin >/dev/null && [ "$(id -u)" -eq 0 ] || return 1
+    mkdir -p "$d"/spool "$d"/cache "$d"/state "$d"/log "$d"/tmp "$d"/home
+    chmod 755 "$work" "$d"
+    printf '%s\n' "Listen $d/cups.sock" "Browsing No" "BrowseLocalProtocols none" "WebInterface No" \
+        "DefaultAuthType None" "LogLevel warn" "<Location />" "  Order allow,deny" "  Allow all" "</Location>" \
+        "<Policy default>" "  <Limit All>" "    Order deny,allow" "  </Limit>" "</Policy>" >"$d/cupsd.conf"
+    printf '%s\n' "ServerRoot $d" "RequestRoot $d/spool" "CacheDir $d/cache" "StateDir $d/state" "TempDir $d/tmp" \
+        "AccessLog $d/log/access_log" "ErrorLog $d/log/error_log" "PageLog $d/log/page_log" \
+        "Printcap $d/printcap" "FileDevice Yes" "User lp" "Group lp" "SystemGroup root" >"$d/cups-files.conf"
+    "$cupsd" -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/out" 2>&1 &
+    cupspid=$!
+    export CUPS_SERVER=$d/cups.sock CUPS_SERVERROOT=$d HOME=$d/home
+    waitfor 100 lpstat -r >/dev/null 2>&1 || {
+        echo "e2e: the private cupsd did not answer"
+        cat "$d/out" "$d/log/error_log" 2>/dev/null
+        return 1
+    }
 }
 
 e2e_cleanup() {
     [ -n "$zqpid" ] && kill "$zqpid" 2>/dev/null || true
     [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
+    [ -n "${cupspid:-}" ] && kill "$cupspid" 2>/dev/null || true
     wait 2>/dev/null || true
     [ -n "${ZQ_E2E_KEEP:-}" ] || rm -rf "$work"
 }
@@ -106,6 +138,26 @@ e2e_start_zq() {
     sleep 1
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 }
+# Starts the viewer ($viewer) on $home with the environment given as
+# NAME=VALUE arguments, waits for its window ($main) and opens the data log
+# $1 with F5 (its path typed into the file dialog).
+e2e_start_viewer() {
+    local log=$1
+    shift
+    env ZQ540_HOME="$home" QT_QPA_PLATFORM=xcb "$@" "$viewer" >>"$work/zq.out" 2>&1 &
+    zqpid=$!
+    waitfor 300 e2e_findviewer || fail "the viewer's window did not appear"
+    main=$wid
+    sleep 1
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    xdotool key --clearmodifiers F5
+    sleep 1.5
+    xdotool type --delay 5 "$log"
+    xdotool key Return
+    sleep 2
+}
+e2e_findviewer() { wid=$(xdotool search --onlyvisible --name '^ZQ540 Graph Viewer KX2\.0\.0$' 2>/dev/null | head -1); [ -n "$wid" ]; }
+
 # Only a viewable (mapped) window: focusing one that is not mapped yet fails
 # with BadMatch.
 e2e_findwin() { wid=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }

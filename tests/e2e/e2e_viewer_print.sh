@@ -26,20 +26,9 @@ for ((i = 0; i < 400; i++)); do
         $((100 + i % 7)) $((98 + i % 11)) $((i % 100))
 done >"$work/furnace_01.DAT"
 
-ZQ540_HOME=$home QT_QPA_PLATFORM=xcb "$viewer" >"$work/zq.out" 2>&1 &
-zqpid=$!
 findname() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$wid" ]; }
-waitfor 300 findname '^ZQ540 Graph Viewer KX2\.0\.0$' || fail "the viewer's window did not appear"
-main=$wid
-sleep 1
-xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-
-# File > Open: type the path into the file dialog.
-xdotool key --clearmodifiers F5
-sleep 1.5
-xdotool type --delay 5 "$work/furnace_01.DAT"
-xdotool key Return
-sleep 2
+# The viewer, and File > Open of the log.
+e2e_start_viewer "$work/furnace_01.DAT"
 
 # Graph > Data List (the menu's last item).
 xdotool windowfocus "$main" 2>/dev/null

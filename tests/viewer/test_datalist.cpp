@@ -259,12 +259,7 @@ TEST(ViewerPrintMenu, HandlersOpenTheirWindowsAndPrint)
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "pdfinfo missing (scripts/test installs poppler-utils)";
     const QString pdf = home.path(QStringLiteral("chart.pdf"));
-    main.printerFactory = [&] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(pdf);
-        return p;
-    };
+    main.printJobFactory = [&] { return PrintJob::toFile(pdf); };
     main.mPrintPrint_Click();
     EXPECT_EQ(pdfPages(pdf), 1);
 }

@@ -8,14 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CellTable.h"
 #include "Chart.h"
@@ -24,6 +25,8 @@
 #include "GridPreview.h"
 #include "GridPrint.h"
 #include "PdfTools.h"
+#include "PrintJob.h"
+#include "PrivateCups.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "frmPL_PMargin.h"
@@ -261,7 +264,7 @@ TEST_F(PreviewFixture, PrintsTheRangeWithPageNumberAndDate)
         GTEST_SKIP() << "poppler-utils missing (scripts/test installs it)";
     auto w = open();
     QString out;
-    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    w->setPrintJobFactory([&out] { return PrintJob::toFile(out); });
     out = dir.filePath(QStringLiteral("all.pdf"));
     w->btnPrint_Click();
     EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
@@ -299,7 +302,7 @@ TEST_F(PreviewFixture, MarginsLargerThanThePagePrintOneRowAPage)
     EXPECT_EQ(w->printOptions().marginTop, 56643);
     EXPECT_EQ(w->sprdPreview->layout()->rowsPerPage(), 1);
     const QString out = dir.filePath(QStringLiteral("huge.pdf"));
-    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    w->setPrintJobFactory([&out] { return PrintJob::toFile(out); });
     w->btnPrint_Click();
     EXPECT_EQ(pdfPages(out), w->sprdPreview->pageCount());
     EXPECT_EQ(w->sprdPreview->layout()->pagesDown(), 6);
@@ -374,27 +377,121 @@ TEST(PMargin, ShowsWritesAndSavesTheScaleTable)
 }
 
 // The preview's Print without a printer says that the print could not start
-// and why; a job the printer refuses names it.
+// and why; a job the printer refuses names it. The system's print service is
+// the one every test has: an address that leads nowhere.
 TEST_F(PreviewFixture, PrintWithoutAPrinterSaysWhy)
 {
     auto w = open();
-    w->setPrinterFactory([] { return pdfPrinter(QString()); });  // a file printer without a file
+    w->btnPrint_Click();  // the default printer of the system's print service
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: the print service is not running."));
+    dialogs.clear();
+    w->setPrintJobFactory([] { return PrintJob::toFile(QString()); });  // a file job without a file
     w->btnPrint_Click();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
-    if (QPrinterInfo::availablePrinters().isEmpty()) {  // the system's default printer, on a machine without any
-        dialogs.clear();
-        w->setPrinterFactory([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
-        w->btnPrint_Click();
-        ASSERT_EQ(dialogs.messages().size(), 1u);
-        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
-    }
     const QString nowhere = dir.filePath(QStringLiteral("missing/list.pdf"));
-    w->setPrinterFactory([nowhere] { return pdfPrinter(nowhere); });
+    w->setPrintJobFactory([nowhere] { return PrintJob::toFile(nowhere); });
     dialogs.clear();
     w->btnPrint_Click();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(nowhere));
+}
+
+namespace {
+
+// The preview's print on a print service of the test's own.
+struct PrivateQueue : PreviewFixture {
+    static void SetUpTestSuite() { cups = new PrivateCups; }
+    static void TearDownTestSuite()
+    {
+        delete cups;
+        cups = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!cups->ok())
+            GTEST_SKIP() << cups->why().toStdString();
+        cups->use();
+        // Temporary files of the print jobs go here, to be seen.
+        ASSERT_TRUE(QDir().mkpath(temp()));
+        qputenv("TMPDIR", QFile::encodeName(temp()));
+    }
+    void TearDown() override { qputenv("TMPDIR", oldTmp); }
+    QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
+    QStringList leftInTemp() const
+    {
+        return QDir(temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // Prints with "&Print" and presses the progress window's Cancel when it
+    // shows `pagesDrawn` pages drawn (-1: never).
+    void printCancellingAt(frmPL_PrintPreview& w, int pagesDrawn)
+    {
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [&w, pagesDrawn] {
+            if (auto* bar = w.findChild<QProgressDialog*>(); bar && bar->isVisible() && bar->value() == pagesDrawn)
+                bar->cancel();
+        });
+        if (pagesDrawn >= 0)
+            press.start();
+        w.btnPrint_Click();
+    }
+    static PrivateCups* cups;
+    QByteArray oldTmp = qgetenv("TMPDIR");
+};
+PrivateCups* PrivateQueue::cups = nullptr;
+
+}  // namespace
+
+// A service that runs without a printer, or without a default one, is told
+// apart from one that does not run; with a default printer the job reaches
+// its queue, once, and leaves no temporary file.
+TEST_F(PrivateQueue, NoPrinterNoDefaultAndOneJob)
+{
+    auto w = open();
+    w->btnPrint_Click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("Spare"), false));
+    dialogs.clear();
+    w->btnPrint_Click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Print could not start: no printer is set as the default."));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("Desk"), true));
+    dialogs.clear();
+    const int before = cups->jobCount(QStringLiteral("Desk"));
+    w->btnPrint_Click();
+    EXPECT_TRUE(dialogs.messages().empty()) << (dialogs.messages().empty() ? std::string() : dialogs.messages()[0].toStdString());
+    EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before + 1) << cups->errorLog().toStdString();
+    EXPECT_EQ(cups->jobCount(QStringLiteral("Spare")), 0);
+    EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(QLatin1Char(' ')).toStdString();
+}
+
+// Cancel in "Printing - Click Cancel to quit" at the first page, a middle
+// one, the last one, or after the last page is drawn: nothing reaches the
+// printer's queue, nothing is said, no temporary file is left. The same
+// print not cancelled does reach it.
+TEST_F(PrivateQueue, CancelHandsNothingToThePrinter)
+{
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("Desk"), true));
+    auto w = open();
+    const int pages = int(w->sprdPreview->pageCount());
+    ASSERT_GE(pages, 3);
+    struct Case {
+        const char* when;
+        int pagesDrawn;
+    } cases[] = {{"first page", 0}, {"middle page", pages / 2}, {"last page", pages - 1}, {"after the last page", pages}};
+    const int before = cups->jobCount(QStringLiteral("Desk"));
+    for (const Case& c : cases) {
+        printCancellingAt(*w, c.pagesDrawn);
+        EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before) << c.when;
+        EXPECT_TRUE(dialogs.messages().empty()) << c.when;
+        EXPECT_TRUE(leftInTemp().isEmpty()) << c.when << ": " << leftInTemp().join(QLatin1Char(' ')).toStdString();
+    }
+    printCancellingAt(*w, -1);
+    EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before + 1);
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 namespace {
@@ -450,7 +547,7 @@ TEST_F(PreviewFixture, LongValuesPrintWholeOrVisiblyCut)
     auto w = std::make_unique<frmPL_PrintPreview>(&src, QStringLiteral("Data List"), dateLine, dialogs, cfg());
     w->setPaper(QPageSize(QPageSize::A4));
     const QString out = dir.filePath(QStringLiteral("long.pdf"));
-    w->setPrinterFactory([&out] { return pdfPrinter(out); });
+    w->setPrintJobFactory([&out] { return PrintJob::toFile(out); });
     w->btnPrint_Click();
     ASSERT_TRUE(dialogs.messages().empty());
     // The PV column in points (a twip is 1/20 point); the printout has no margins.

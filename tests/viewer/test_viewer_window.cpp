@@ -22,13 +22,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTest>
 
 #include <fstream>
 
 #include "GridFile.h"
 #include "PdfTools.h"
+#include "PrintJob.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "ShellLauncher.h"
@@ -520,29 +520,26 @@ void expectMarksMatchTheChart(frmPL_Main& w)
 
 // Print > Print and the toolbar's PP without a printer: a message says that
 // the print could not start and why; a printer that cannot take the job is
-// named.
+// named. The system's print service is the one every test has: an address
+// that leads nowhere.
 TEST_F(ViewerWindow, ChartPrintWithoutAPrinterSaysWhy)
 {
     frmPL_Main& w = open();
     load(write("a.DAT", kThree));
 
-    // The system's default printer, on a machine without any.
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        w.printerFactory = [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); };
-        w.mPrintPrint_Click();
-        ASSERT_EQ(dialogs_.messages().size(), 1u);
-        EXPECT_EQ(dialogs_.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
-        dialogs_.clear();
-    }
-    // A file printer without a file is no printer either.
-    w.printerFactory = [] { return zq::test::pdfPrinter(QString()); };
+    w.mPrintPrint_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0], QStringLiteral("Print could not start: the print service is not running."));
+    dialogs_.clear();
+    // A file job without a file is no printer either.
+    w.printJobFactory = [] { return PrintJob::toFile(QString()); };
     w.Toolbar1_ButtonClick("PP");
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0], QStringLiteral("Print could not start: no printer is installed."));
 
-    // A printer that refuses the job (its file cannot be written).
+    // A file that cannot be written.
     const QString nowhere = QString::fromStdString(home_) + QStringLiteral("/missing/folder/chart.pdf");
-    w.printerFactory = [nowhere] { return zq::test::pdfPrinter(nowhere); };
+    w.printJobFactory = [nowhere] { return PrintJob::toFile(nowhere); };
     dialogs_.clear();
     w.mPrintPrint_Click();
     ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -550,7 +547,7 @@ TEST_F(ViewerWindow, ChartPrintWithoutAPrinterSaysWhy)
 
     // A printer that works prints and says nothing.
     const QString pdf = QString::fromStdString(home_) + QStringLiteral("/chart.pdf");
-    w.printerFactory = [pdf] { return zq::test::pdfPrinter(pdf); };
+    w.printJobFactory = [pdf] { return PrintJob::toFile(pdf); };
     dialogs_.clear();
     w.mPrintPrint_Click();
     EXPECT_TRUE(dialogs_.messages().empty());

@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "ChartModel.h"
 #include "ChartRender.h"
 #include "SeriesSummary.h"
+#include "PdfTools.h"
 #include "QtTestApp.h"
 
 using namespace zq;
@@ -751,6 +754,44 @@ TEST(ChartWidget, PrintsOnOnePageWithMarginsAndOrientation)
     QFile f(dir.filePath("chart.pdf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(4), QByteArray("%PDF"));
+}
+
+// The printout has room for more grid lines than the screen. On a narrow
+// range of the second Y axis, written with one decimal as the viewer's MV
+// axis is, still no two printed labels read the same.
+TEST(ChartWidget, PrintedLabelsOfANarrowRangeAreAllDistinct)
+{
+    if (!zq::test::havePoppler())
+        GTEST_SKIP() << "poppler-utils missing (scripts/test installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        double min, max;
+    } cases[] = {{50.45, 50.85}, {50.0, 51.0}, {49.9, 50.1}};
+    for (const Case& c : cases) {
+        Chart chart;
+        chart.resize(640, 300);
+        loadSeries(chart, 1, {50.5, 50.6, 50.7, 50.8});
+        chart.setOnSecondAxis(1, true);
+        chart.setAxisMin(ChartAxis::Y2, c.min);
+        chart.setAxisMax(ChartAxis::Y2, c.max);
+        chart.setAxisDecimals(ChartAxis::Y2, 1);
+        chart.setAxisDecimals(ChartAxis::Y, 3);
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(chart.print(printer, 0.39, 0.39, 0.39, 0.39, Chart::kLandscape));
+        QStringList labels;
+        static const QRegularExpression oneDecimal(QStringLiteral("^(49|50|51)\\.\\d$"));
+        for (const QString& word : zq::test::pdfText(pdf).split(QRegularExpression(QStringLiteral("\\s+"))))
+            if (oneDecimal.match(word).hasMatch())
+                labels << word;
+        EXPECT_GE(labels.size(), 2) << c.min << ".." << c.max;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << c.min << ".." << c.max << ": " << labels.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(ChartWidget, RenderIntoAPageRectangleFillsIt)

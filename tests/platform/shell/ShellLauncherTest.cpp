@@ -239,6 +239,70 @@ TEST_F(ShellTest, RealStartPassesArgumentsUntouchedInTheWorkingDirectory) {
     EXPECT_EQ(QString::fromLocal8Bit(f.readAll()), work + "\n[a b]\n[$HOME;x]\n");
 }
 
+// The desktop's opener (xdg-open) started for a help file or the manual:
+// when it ends with a failure status (no program for the file's content,
+// say), the "Open with" dialog is offered for the file, as for a missing
+// one; when it ends well, nothing more happens.
+TEST_F(ShellTest, OpenerThatFailsOffersOpenWith) {
+    // The real backend, with the dialog's answer recorded instead of shown.
+    struct Backend : zq::QtShellBackend {
+        std::vector<QString> chooserTargets;
+        bool hasDefaultApplication(const QString&) override { return true; }
+        std::optional<QString> chooseProgram(const QString& target) override {
+            chooserTargets.push_back(target);
+            return std::nullopt;
+        }
+    };
+    struct Case {
+        int status;
+        bool offered;
+    } cases[] = {{3, true}, {4, true}, {0, false}};
+    EnvScope env;
+    const QString bin = dir() + "/bin";
+    env.set("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
+    const QString chm = put(QStringLiteral("Help/ZQ540KX.chm"), "ITSF");
+    const QString pdf = put(QStringLiteral("ZQ540.pdf"), "%PDF-1.4\n");
+    for (const Case& c : cases) {
+        const QString done = dir() + "/opener-ran";
+        QFile::remove(done);
+        // An opener that notes its argument, then ends with the case's status.
+        QFile::remove(bin + "/xdg-open");
+        put(QStringLiteral("bin/xdg-open"),
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(done).arg(c.status).toLocal8Bit(), true);
+        for (const QString& file : {chm, pdf}) {
+            Backend qt;
+            QFile::remove(done);
+            zq::runShell(qt, "OPEN", file.toStdString(), "", dirS());
+            // Until the dialog is offered, or well after the opener ended.
+            QElapsedTimer t, after;
+            t.start();
+            while (qt.chooserTargets.empty() && t.elapsed() < 10000) {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (!c.offered && QFile::exists(done) && !after.isValid())
+                    after.start();
+                if (after.isValid() && after.elapsed() > 800)
+                    break;
+            }
+            QFile ran(done);
+            ASSERT_TRUE(ran.open(QIODevice::ReadOnly)) << "the opener did not run";
+            EXPECT_EQ(QString::fromLocal8Bit(ran.readAll()), file);
+            if (c.offered)
+                EXPECT_EQ(qt.chooserTargets, (std::vector<QString>{file})) << "status " << c.status;
+            else
+                EXPECT_TRUE(qt.chooserTargets.empty()) << "status " << c.status;
+        }
+    }
+}
+
+// The same on a recording backend: an opener that reports its failure.
+TEST_F(ShellTest, FailedOpenerOnTheRecordingBackend) {
+    const QString chm = put(QStringLiteral("Help/ZQ540KX.chm"), "ITSF");
+    rec_.openerFails = true;
+    run(chm.toStdString());
+    EXPECT_EQ(rec_.opened.size(), 1u);
+    EXPECT_EQ(rec_.chooserTargets, (std::vector<QString>{chm}));
+}
+
 TEST_F(ShellTest, OpenWithDialogAcceptsOnlyStartablePrograms) {
     zq::ScriptedDialogs dialogs;
     zq::OpenWithDialog dlg(QStringLiteral("/opt/zq540/Help/ZQ540KX.chm"), dialogs);
