@@ -7,7 +7,8 @@
 # With the port open and the patterns uploaded, a click on segment 2 of the
 # editor's grid opens "SEG Data" (screenshot); its SV is changed to 55.5 and
 # OK shows it in the grid. "Pattern Management" opens "Pattern Copy & Delete"
-# (screenshot): pattern 1 is previewed and copied to 5. Save As writes the
+# (screenshot): pattern 1 is previewed and copied to 5; Enter in the source
+# box (30) copies nothing. Save As writes the
 # pattern file pair through the file dialog; New empties the store and Open
 # brings pattern 1 back.
 set -euo pipefail
@@ -95,6 +96,17 @@ sleep 0.3
 xdotool key --clearmodifiers alt+d
 sleep 0.8
 import -window "$mwid" "$out/pattern-copy-delete-empty.png" || fail "no screenshot of the empty preview"
+# Enter in the source box draws its preview and presses no button: source 30,
+# Enter, and pattern 5 (still the target) keeps its copy of pattern 1, which
+# the saved file below shows.
+xdotool mousemove $((X + 243)) $((Y + 21)) click 1
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 "30"
+xdotool key --clearmodifiers Return
+sleep 0.8
+findwin 'Pattern Copy & Delete' || fail "Enter in the source box closed Pattern Copy & Delete"
+import -window "$mwid" "$out/pattern-copy-delete-enter.png" || fail "no screenshot after Enter in the source box"
 xdotool key --clearmodifiers alt+c
 waitfor 50 gone 'Pattern Copy & Delete' || fail "Pattern Copy & Delete stayed open"
 
