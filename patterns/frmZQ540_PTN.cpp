@@ -91,7 +91,11 @@ void PtnTextBox::focusOutEvent(QFocusEvent* event) {
     finish();
 }
 
+// A box the user did not type into is neither checked nor committed: passing
+// the focus through it keeps a value the program put there (an END.SEG above
+// the count or an END.TM past 99:59 from the meter) as it is.
 void PtnTextBox::finish() {
+    if (text() == taken_) return;
     emit inputCheck();
     if (text() == taken_) return;
     taken_ = text();

@@ -41,10 +41,11 @@ class GridView;
 class Timer;
 class mdlZQ540;
 
-// A typed text box of the editor. The user's Enter, or leaving the box,
-// runs the input check and then, when the text differs from the last one
-// taken, the commit. Text the program sets (setProgramText) is taken as it
-// stands and never counts as a commit.
+// A typed text box of the editor. The user's Enter, or leaving the box, runs
+// the input check and then the commit, when the text differs from the last
+// one taken (before the check and after it). Text the program sets
+// (setProgramText) is taken as it stands and never counts as a commit, and a
+// box left untyped is not checked either.
 class PtnTextBox : public QLineEdit {
     Q_OBJECT
 public:

@@ -297,14 +297,27 @@ TEST_F(EditorTest, ValuesARegisterCannotHoldAreRefused) {
 }
 
 // Leaving a box the program filled commits nothing: a stored 15.5 shown as 1.6
-// stays 15.5 until the user types.
+// stays 15.5 until the user types. Nor is such a box checked: values a meter
+// holds beyond what typing takes (END.SEG above the count, END.TM past 99:59,
+// REPEAT 100, LINK.PT 31) stay as they are when the focus passes through.
 TEST_F(EditorTest, TextTheProgramSetsIsNoCommit) {
     frmZQ540_PTN& e = ed();
     m.PatternTable.setText(1, kPtnRowWZ, "15.5");
     m.PatternTable.setText(1, kPtnRowSTSV, "12.25");
     m.PatternTable.setText(1, kPtnRowWTM, "61.5");
+    m.PatternTable.setText(1, kPtnRowSegCount, "3");
+    m.PatternTable.setText(1, kPtnRowENDSEG, "5");
+    m.PatternTable.setText(1, kPtnRowENDTM, "6000");
+    m.PatternTable.setText(1, kPtnRowREPEAT, "100");
+    m.PatternTable.setText(1, kPtnRowLINKPT, "31");
     e.LoadPatternToForm();
     EXPECT_EQ(txt(e.txtWZ), "1.6");
+    const auto shown = [&] {
+        return std::vector<std::string>{txt(e.txtENDSEG), txt(e.txtENDTM[0]), txt(e.txtENDTM[1]), txt(e.txtREPEAT),
+                                        txt(e.txtLINKPT)};
+    };
+    const std::vector<std::string> shownBefore{"5", "100", "0", "100", "31"};
+    ASSERT_EQ(shown(), shownBefore);
     auto leave = [](QWidget* w) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &out);
@@ -312,11 +325,19 @@ TEST_F(EditorTest, TextTheProgramSetsIsNoCommit) {
     for (QWidget* w : std::initializer_list<QWidget*>{e.txtWZ, e.txtSTSV, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT,
                                                       e.txtENDSEG, e.txtENDTM[0], e.txtLINKPT, e.txtPTN})
         leave(w);
-    QTest::keyClick(e.txtWZ, Qt::Key_Return);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.txtWZ, e.txtENDSEG, e.txtENDTM[0], e.txtREPEAT, e.txtLINKPT})
+        QTest::keyClick(w, Qt::Key_Return);
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "15.5");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "12.25");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowWTM), "61.5");
-    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "5");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDTM), "6000");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowREPEAT), "100");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowLINKPT), "31");
+    EXPECT_EQ(shown(), shownBefore);
+    // A typed END.SEG is held to the count as before.
+    type(e.txtENDSEG, "7");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "3");
     // Leaving a box the user changed commits it.
     QTest::keyClicks(e.txtWZ, "1");  // "1.61"
     leave(e.txtWZ);
