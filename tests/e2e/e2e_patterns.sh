@@ -166,31 +166,15 @@ echo "e2e: $again differs from the edited editor in $diffpx pixels"
 # Save As, New, Open: the pair keeps what the upload read (END.SEG above the
 # segment count included), and Download sends exactly the frames of the
 # download the meter's patterns came from.
-# Answers the file chooser that the key $1 opens (title $2) with the path $3.
-answer_chooser() {
-    local key=$1 title=$2 path=$3
-    findchooser() { cwid=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1); [ -n "$cwid" ]; }
-    gonechooser() { ! xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; }
-    xdotool key --clearmodifiers "$key"
-    waitfor 100 findchooser || fail "$key opened no chooser '$title'"
-    xdotool windowfocus --sync "$cwid" 2>/dev/null || true
-    sleep 0.7
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$path"
-    xdotool key --clearmodifiers Return
-    waitfor 100 gonechooser || fail "the chooser '$title' stayed open"
-    xdotool windowfocus --sync "$ewid" 2>/dev/null || true
-    sleep 0.7
-}
 mkdir -p "$work/files"
-answer_chooser alt+a 'Save As' "$work/files/kept"
+e2e_answer_chooser alt+a 'Save As' "$work/files/kept" "$ewid"
 pair=$(cd "$work/files" && ls | tr '\n' ' ')
 echo "e2e: Save As wrote: $pair"
 [ "$pair" = "kept.ZQP kept.ZQS " ] || fail "Save As wrote '$pair'"
 grep -q $'^cell\t1\t8\t5\r$' "$work/files/kept.ZQP" || fail "the saved pair lacks pattern 1's END.SEG 5"
 xdotool key --clearmodifiers alt+n
 sleep 0.5
-answer_chooser alt+o 'Open' "$work/files/kept.ZQP"
+e2e_answer_chooser alt+o 'Open' "$work/files/kept.ZQP" "$ewid"
 sleep 1
 import -window "$ewid" "$out/patterns-editor-opened.png" || fail "no screenshot after Open"
 mark=$(loglines)

@@ -57,7 +57,10 @@ protected:
         eng.setPatternEditorHook(&forms);
         forms.setSegmentDialogOpener([this](frmZQ540_PTN&, int n) { opened.push_back(n); });
     }
-    void TearDown() override { eng.setPatternEditorHook(nullptr); }
+    void TearDown() override {
+        eng.setPatternEditorHook(nullptr);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
 
     // DP-P, TMU and ENDTIME of the selected meter as the poll stores them.
     void monitor(const char* dp, const char* tmu, const char* endtmu) {
@@ -96,6 +99,30 @@ protected:
         for (int p = 1; p <= 30; ++p)
             for (int r = 1; r <= 2079; ++r) ASSERT_EQ(m.SegmentTable.text(p, r), "") << p << "/" << r;
     }
+    // A folder of the test's own, empty; TearDown removes it.
+    std::filesystem::path tempDir(const char* name) {
+        dir_ = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        return dir_;
+    }
+    // Meter 1 of the simulator answers: the scan has ended and the poll has
+    // read its DP-P and time units.
+    void meterOnline() {
+        sim.addMeter(1);
+        openPortAndScan(20000, 50);
+        clock.advance(2000);
+    }
+    // Upload pressed; after two steps the meter stops answering.
+    void stallUpload(frmZQ540_PTN& e) {
+        e.btnUpload->click();
+        for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
+        ASSERT_GE(m.gXferDone, 2);
+        sim.setFault(1, SimFault::Silent);
+        clock.advance(5000);
+        ASSERT_TRUE(e.uploadPending());
+    }
+    std::filesystem::path dir_;
     // Pattern 2: the documented field examples and three segments.
     void fillPattern2() {
         CellTable& t = m.PatternTable;
@@ -699,12 +726,8 @@ TEST_F(EditorTest, LongInputIsCheckedAsStored) {
 // would replace a good file by a half-filled store: both are refused.
 TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zq_ptnstall_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sim.addMeter(1);
-    openPortAndScan(20000, 50);
-    clock.advance(2000);
+    const fs::path dir = tempDir("zq_ptnstall");
+    meterOnline();
     frmZQ540_PTN& e = ed();
     fillPattern2();
     const QString file = QString::fromStdString((dir / "good.ZQP").string());
@@ -717,12 +740,7 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     const std::string zqp = readAll(dir / "good.ZQP"), zqs = readAll(dir / "good.ZQS");
     ASSERT_FALSE(zqs.empty());
 
-    e.btnUpload->click();
-    for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
-    ASSERT_GE(m.gXferDone, 2);
-    sim.setFault(1, SimFault::Silent);
-    clock.advance(5000);
-    ASSERT_TRUE(e.uploadPending());
+    stallUpload(e);
     const QString bar = e.Fillmeter1->Text();
     clock.advance(5000);
     EXPECT_EQ(e.Fillmeter1->Text(), bar) << "the upload stalls";
@@ -742,7 +760,6 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     ASSERT_FALSE(e.uploadPending());
     e.btnSave->click();
     EXPECT_NE(readAll(dir / "good.ZQP"), zqp);
-    fs::remove_all(dir);
 }
 
 // Open and New while an upload stalls would replace the store the upload is
@@ -751,12 +768,8 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
 // the meter answers again the upload completes with the meter's patterns.
 TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zq_ptnstallopen_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sim.addMeter(1);
-    openPortAndScan(20000, 50);
-    clock.advance(2000);
+    const fs::path dir = tempDir("zq_ptnstallopen");
+    meterOnline();
     frmZQ540_PTN& e = ed();
     // A pair of other patterns: pattern 1 with 5 segments.
     m.PatternTable.setText(1, kPtnRowSegCount, "5");
@@ -766,12 +779,7 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     e.btnSaveAs_Click();
     ASSERT_TRUE(fs::exists(dir / "other.ZQS"));
 
-    e.btnUpload->click();
-    for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
-    ASSERT_GE(m.gXferDone, 2);
-    sim.setFault(1, SimFault::Silent);
-    clock.advance(5000);
-    ASSERT_TRUE(e.uploadPending());
+    stallUpload(e);
     const auto stalled = storeCells();
 
     struct Refused {
@@ -812,19 +820,14 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
                     << p << "/" << s << "/" << k;
     }
     EXPECT_EQ(txt(e.lblMaxSEG), "3");
-    fs::remove_all(dir);
 }
 
 // Whatever way the store was filled, Save, New and Open give it back
 // unchanged, whichever meter is selected when the pair is opened.
 TEST_F(EditorTest, WhatTheEditorSavesOpensAgain) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zq_ptnround_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sim.addMeter(1);
-    openPortAndScan(20000, 50);
-    clock.advance(2000);  // the monitor row: DP-P 1 and the time units
+    const fs::path dir = tempDir("zq_ptnround");
+    meterOnline();
 
     // The meter reports option code `opt`: the editor is closed, the scan its
     // closing queues reads the code, and the editor opens again with it.
@@ -929,7 +932,6 @@ TEST_F(EditorTest, WhatTheEditorSavesOpensAgain) {
         EXPECT_EQ(txt(ed().lblFName), file.toStdString());
         EXPECT_TRUE(storeCells() == filled) << "the store opened differs from the one saved";
     }
-    fs::remove_all(dir);
 }
 
 // Upload pressed while the line scan still asks meters that do not answer:
