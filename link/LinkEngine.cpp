@@ -212,6 +212,7 @@ void LinkEngine::tmrSend_Timer() {
         m_.gReqCode = 0;
     }
     scanning_ = m_.gRunCode == ReqWhoScan;
+    if (scanning_) readParamsAfterHeld_ = false;  // the scan's end decides anew
     setLamp(shpSend_, kLinkRed);
     tmrBallSend_->setEnabled(true);
     sendRequest();
@@ -484,6 +485,7 @@ void LinkEngine::dispatch(const std::string& reply) {
     } else if (code == ReqWritePID) {
         m_.gRunCode = ReqWriteParams;
     }
+    readParamsAfterSequence(code);
 }
 
 void LinkEngine::tmrRecvErr_Timer() {
@@ -585,9 +587,26 @@ void LinkEngine::scanStepTimeout() {
     setPanel(4, "");
     setPendingByEngine(-1);
     m_.gCurMeter = FindActiveMeter(0);
-    // A request held during the scan runs in place of the parameter read.
+    // A request held during the scan runs first; the parameter read follows
+    // when its sequence has ended.
     m_.gReqCode = 0;
-    if (!releaseHeld()) m_.gReqCode = ReqReadGroup1;
+    if (releaseHeld())
+        readParamsAfterHeld_ = true;
+    else
+        m_.gReqCode = ReqReadGroup1;
+}
+
+bool LinkEngine::readParamsAfterSequence(int finished) {
+    if (!readParamsAfterHeld_ || m_.gRunCode != ReqMonitorPoll || finished == ReqMonitorPoll) return false;
+    // A request queued meanwhile runs next; the read waits for its end.
+    if (m_.gReqCode > 0) return false;
+    readParamsAfterHeld_ = false;
+    // A sequence that ended with the parameter read (the held request was a
+    // read, or a write read back) needs no second one.
+    if (finished == ReqReadGroup7) return false;
+    m_.gCurMeter = FindActiveMeter(0);
+    m_.gRunCode = ReqReadGroup1;
+    return true;
 }
 
 void LinkEngine::holdQueuedDuringScan() {
@@ -624,6 +643,7 @@ bool LinkEngine::OpenPort() {
 void LinkEngine::ClosePort() {
     m_.gCommStopped = true;
     m_.gHeldReqCode = 0;
+    readParamsAfterHeld_ = false;
     scanning_ = false;
     tmrSend_->setEnabled(false);
     if (port_.isOpen()) port_.clearInBuffer();
@@ -691,6 +711,7 @@ void LinkEngine::RestartScan() {
     m_.gPendingMeter = 0;
     m_.gReqCode = ReqWhoScan;
     m_.gHeldReqCode = 0;
+    readParamsAfterHeld_ = false;
     m_.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
     timeOverRun_ = 0;
     // The scan may have ended (and gone online) while the list was edited.

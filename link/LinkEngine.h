@@ -132,6 +132,10 @@ private:
     void holdQueuedDuringScan();
     // The held request, if any, becomes the queued one (the scan has ended).
     bool releaseHeld();
+    // After a good reply to `finished`: when the sequence has returned to the
+    // monitor poll and a held request ran in place of the parameter read of a
+    // scan ended by a time-out, the parameter read runs now (true).
+    bool readParamsAfterSequence(int finished);
     void transferStep(const std::string& reply);
     void nextPatternUp();
     void nextPatternDn();
@@ -158,6 +162,9 @@ private:
     bool rxHasNG_ = false;
     int timeOverRun_ = 0;
     bool scanning_ = false;  // the running request is the line scan
+    // A held request ran in place of the scan's parameter read, which is
+    // still owed.
+    bool readParamsAfterHeld_ = false;
     Color shpSend_ = kLinkBlack;
     Color shpRecv_ = kLinkBlack;
     bool online_ = false;

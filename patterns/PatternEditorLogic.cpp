@@ -183,8 +183,8 @@ bool SegmentGridOffTimeRow(int gridRow) { return gridRow >= 7 && gridRow <= kSeg
 
 namespace {
 
-// The whole value of a stored cell when it lies in lo..hi; a cell that is
-// not a number reads 0 as the download reads it.
+// Whether a stored cell, made whole as a download makes it, lies in lo..hi; a
+// cell that is not a number reads 0, as the download reads it.
 bool inRange(const std::string& text, std::int64_t lo, std::int64_t hi) {
     const double v = readNumber(text);
     if (!(v >= static_cast<double>(kRegMin) - 0.5 && v <= static_cast<double>(kRegMax) + 0.5)) return false;
@@ -192,46 +192,56 @@ bool inRange(const std::string& text, std::int64_t lo, std::int64_t hi) {
     return w >= lo && w <= hi;
 }
 
-// A time past 99:59 (what two typed boxes take) is shown as it is, 166:39,
-// and sent as shown; it may come from a meter, so a file may hold it too.
-constexpr std::int64_t kTimeMax = kRegMax;
+// A segment count as the store holds one: empty (no segments) or 0..99 in
+// decimal digits. "3.5" or "3abc" would be shown as it stands and sent as
+// another count.
+bool countFits(const std::string& text) {
+    if (text.size() > 2) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 }  // namespace
 
-std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable,
-                                           int optionCode) {
-    const auto codeFits = [](const std::vector<std::string>& items, const std::string& text) {
-        return inRange(text, 0, static_cast<std::int64_t>(items.size()) - 1);
+std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable) {
+    // Header rows 2..12 with the highest code of a coded field (-1: any
+    // register value). TS.MD takes a code of either variant of its list: the
+    // pair may have been saved with a meter of the other option code.
+    struct HeaderRow {
+        int row;
+        const char* name;
+        std::int64_t maxCode;
+    };
+    const std::int64_t tsmdMax =
+        static_cast<std::int64_t>(std::max(TsmdItems(0).size(), TsmdItems(9).size())) - 1;
+    const HeaderRow header[] = {
+        {kPtnRowWZ, "WZ", -1},
+        {kPtnRowWTM, "WTM", -1},
+        {kPtnRowREPEAT, "REPEAT", -1},
+        {kPtnRowTSMD, "TS.MD", tsmdMax},
+        {kPtnRowSTSV, "ST.SV", -1},
+        {kPtnRowSTMD, "ST.MD", static_cast<std::int64_t>(StmdItems().size()) - 1},
+        {kPtnRowENDSEG, "END.SEG", -1},
+        {kPtnRowENDMOD, "END.MD", static_cast<std::int64_t>(EndmdItems().size()) - 1},
+        {kPtnRowENDTM, "END.TM", -1},
+        {kPtnRowLINKPT, "LINK.PT", -1},
+        {kPtnRowPTFSUM, "PTFSUM", -1},
     };
     for (int p = 1; p <= kPatternCount && p <= patternTable.maxCols(); ++p) {
-        const auto cell = [&](int row) { return patternTable.text(p, row); };
         const std::string where = "PTN " + std::to_string(p) + " ";
-        if (!inRange(cell(kPtnRowSegCount), 0, kSegMax)) return where + "SEG count";
-        const std::int64_t n = WholeValue(cell(kPtnRowSegCount));
-        if (!inRange(cell(kPtnRowWZ), kRegMin, kRegMax)) return where + "WZ";
-        if (!inRange(cell(kPtnRowWTM), 0, kTimeMax)) return where + "WTM";
-        if (!inRange(cell(kPtnRowREPEAT), 0, 99)) return where + "REPEAT";
-        if (!codeFits(TsmdItems(optionCode), cell(kPtnRowTSMD))) return where + "TS.MD";
-        if (!inRange(cell(kPtnRowSTSV), kRegMin, kRegMax)) return where + "ST.SV";
-        if (!codeFits(StmdItems(), cell(kPtnRowSTMD))) return where + "ST.MD";
-        if (!inRange(cell(kPtnRowENDSEG), 0, n)) return where + "END.SEG";
-        if (!codeFits(EndmdItems(), cell(kPtnRowENDMOD))) return where + "END.MD";
-        if (!inRange(cell(kPtnRowENDTM), 0, kTimeMax)) return where + "END.TM";
-        if (!inRange(cell(kPtnRowLINKPT), 0, kPatternCount)) return where + "LINK.PT";
+        const std::string count = patternTable.text(p, kPtnRowSegCount);
+        if (!countFits(count)) return where + "SEG count";
+        for (const HeaderRow& h : header) {
+            const std::string text = patternTable.text(p, h.row);
+            if (!(h.maxCode < 0 ? inRange(text, kRegMin, kRegMax) : inRange(text, 0, h.maxCode)))
+                return where + h.name;
+        }
+        const std::int64_t n = WholeValue(count);
         for (int s = 1; s <= n; ++s) {
-            const std::string seg = where + "SEG " + std::to_string(s) + " ";
             for (int r = 1; r <= kSegGridRows; ++r) {
-                const std::string text = segmentTable.text(p, SegmentStoreRow(s, SegmentGridBlockRow(r)));
-                bool ok = true;
-                if (r == 2 || SegmentGridOffTimeRow(r))
-                    ok = inRange(text, kRegMin, kTimeMax);  // below 0: OFF
-                else if (r >= 5 && SegmentGridRowHidden(r))
-                    ok = inRange(text, 0, 1);
-                else if (r >= 5)
-                    ok = inRange(text, 0, kTimeMax);
-                else
-                    ok = inRange(text, kRegMin, kRegMax);
-                if (!ok) return seg + SegmentGridRowName(r);
+                if (!inRange(segmentTable.text(p, SegmentStoreRow(s, SegmentGridBlockRow(r))), kRegMin, kRegMax))
+                    return where + "SEG " + std::to_string(s) + " " + SegmentGridRowName(r);
             }
         }
     }

@@ -106,17 +106,17 @@ std::optional<int> ItemToCode(const std::vector<std::string>& items, const std::
 std::string SegmentCellText(int gridRow, const std::string& storeText, int dp);
 // Grid rows of the time-signal OFF times (7, 10, 13, 16, 19).
 bool SegmentGridOffTimeRow(int gridRow);
-// The first value of a store (pattern files) that the editor could not have
-// stored from typed input, named as "PTN 3 WZ" or "PTN 3 SEG 2 TM"; nothing
-// when every value fits. Checked: segment counts 0..99; WZ, ST.SV, segment SV,
-// PID and ALM within a 16-bit register; WTM, END.TM and the time-signal ON
-// times not below 0 (shown as two parts, a past 99 when the time is past
-// 99:59); TM and the OFF times also below 0 (OFF); REPEAT 0..99; LINK.PT
-// 0..30; END.SEG 0..the count; TS.MD, ST.MD and END.MD a code of their list
-// (TS.MD as the option code has it); time-signal switches 0 or 1. Only the
-// segments within the count are checked, as only those are sent.
-std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable,
-                                           int optionCode);
+// The first value of a store (pattern files) that the editor could not hold
+// and show as it is, named as "PTN 3 WZ" or "PTN 3 SEG 2 TM"; nothing when
+// every value is one. Refused: a segment count that is not empty or a whole
+// number 0..99 written in digits; a header value or a segment value (of the
+// segments within the count, the ones shown and sent) that, made whole as a
+// download makes it, lies outside a 16-bit register; a TS.MD code on neither
+// variant's list, an ST.MD or END.MD code not on its list. Everything an
+// upload, typing, the segment dialog, copy and delete or a segment delete can
+// put into the store passes: END.SEG above the count, times past 99:59, OFF
+// times, any TS.MD code of either list whatever meter is selected.
+std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable);
 // New-pattern state: "1" in REPEAT and LINK.PT of every pattern.
 void WritePatternDefaults(CellTable& patternTable);
 // Removes segment c (1..n, n = the pattern's count) of pattern p: the

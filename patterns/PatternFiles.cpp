@@ -74,7 +74,9 @@ FilePair pairFor(const std::string& chosen) {
 namespace {
 
 // An existing file of the same name whose last four characters (the
-// ending) differ only in case; the path itself when there is none.
+// ending) differ only in case; the path itself when there is none. Of several
+// such files the first in name order is taken, so the choice does not depend
+// on the order in which the folder lists them.
 std::string existingNoCase(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || path.size() < 4) return path;
@@ -87,22 +89,29 @@ std::string existingNoCase(const std::string& path) {
     for (char& c : upperEnding)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+    std::string found;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string other = entry.path().filename().string();
         if (other.size() == name.size() && other.compare(0, stem.size(), stem) == 0 &&
-            endsWithNoCase(other, upperEnding.c_str()))
-            return (p.has_parent_path() ? (dir / other) : std::filesystem::path(other)).string();
+            endsWithNoCase(other, upperEnding.c_str()) && (found.empty() || other < found))
+            found = other;
     }
-    return path;
+    if (found.empty()) return path;
+    return (p.has_parent_path() ? (dir / found) : std::filesystem::path(found)).string();
 }
 
 }  // namespace
 
-bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& chosen,
-          std::string* error, const Check& accept, std::string* opened) {
+FilePair pairOnDisk(const std::string& chosen) {
     FilePair pair = pairFor(chosen);
     pair.patternPath = existingNoCase(pair.patternPath);
     pair.segmentPath = existingNoCase(pair.segmentPath);
+    return pair;
+}
+
+bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& chosen,
+          std::string* error, const Check& accept, std::string* opened) {
+    const FilePair pair = pairOnDisk(chosen);
     std::string patternBytes, segmentBytes;
     if (!readWhole(pair.patternPath, patternBytes)) {
         setError(error, "cannot read " + pair.patternPath);
@@ -130,7 +139,9 @@ bool open(CellTable& patternTable, CellTable& segmentTable, const std::string& c
 
 bool save(const CellTable& patternTable, const CellTable& segmentTable, const std::string& chosen,
           std::string* error, std::string* written) {
-    const FilePair pair = pairFor(chosen);
+    // Onto the files that are there, whatever the case of their endings, so
+    // a pair is replaced and never joined by a third file.
+    const FilePair pair = pairOnDisk(chosen);
     if (written) *written = pair.patternPath;
     // Both new files are written completely (each refused when its target is
     // write-protected) before either old one is replaced.

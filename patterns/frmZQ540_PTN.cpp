@@ -91,7 +91,11 @@ void PtnTextBox::focusOutEvent(QFocusEvent* event) {
     finish();
 }
 
+// A box the user did not type into is neither checked nor committed: passing
+// the focus through it keeps a value the program put there (an END.SEG above
+// the count or an END.TM past 99:59 from the meter) as it is.
 void PtnTextBox::finish() {
+    if (text() == taken_) return;
     emit inputCheck();
     if (text() == taken_) return;
     taken_ = text();
@@ -423,7 +427,7 @@ void frmZQ540_PTN::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     for (Timer* t : {tmrRefresh_.get(), tmrRefresh2_.get(), tmrDispGraph_.get()}) t->setEnabled(false);
-    btnNew_Click();
+    NewPattern();  // never refused: the upload ends with the window
     m_.gReqCode = ReqWhoScan;
     m_.gHeldReqCode = 0;  // a transfer still waiting for the scan's end is dropped too
 }
@@ -436,6 +440,11 @@ void frmZQ540_PTN::done(int result) {
 void frmZQ540_PTN::btnClose_Click() { done(QDialog::Accepted); }
 
 void frmZQ540_PTN::btnNew_Click() {
+    if (!uploadComplete(kMsgUploadPendingNew)) return;
+    NewPattern();
+}
+
+void frmZQ540_PTN::NewPattern() {
     lblFName->setText(QString());
     lblMsg->setText(QString());
     ClearPatternTables();
@@ -474,18 +483,18 @@ void frmZQ540_PTN::btnPTN_M_Click() {
 
 // Pattern files: the store kept in the pair <name>.ZQP / <name>.ZQS.
 void frmZQ540_PTN::btnOpen_Click() {
-    CommitEditing();
+    if (!uploadComplete(kMsgUploadPendingOpen)) return;
     const auto chosen = dialogs_.openFile(QStringLiteral("Open"), QString::fromUtf8(kPatternFileFilter), QString());
     if (!chosen) return;
     // The store and lblFName change only when both files load and every value
-    // is one the editor could have stored from typed input (a value out of
-    // range would be shown as one number and sent as another), so a later
-    // Save never overwrites a pair that failed to open.
-    const int opt = optionCode();
+    // is one the editor can hold and show as it is (a value outside a register
+    // would be shown as one number and sent as another), so a later Save
+    // never overwrites a pair that failed to open. Whatever the editor itself
+    // saves opens again, whichever meter is selected.
     std::string opened;
     if (!PatternFiles::open(
             m_.PatternTable, m_.SegmentTable, chosen->toStdString(), nullptr,
-            [opt](const CellTable& pt, const CellTable& st) { return StoreRangeFault(pt, st, opt); }, &opened)) {
+            [](const CellTable& pt, const CellTable& st) { return StoreRangeFault(pt, st); }, &opened)) {
         lblMsg->setText(QString::fromUtf8(kMsgFileOpenFail));
         return;
     }
@@ -493,16 +502,20 @@ void frmZQ540_PTN::btnOpen_Click() {
     LoadPatternToForm();
 }
 
-bool frmZQ540_PTN::saveAllowed(const char* refusal) {
+// An upload that has not completed is still filling the store: saving it
+// would write a half-filled store over a good file, and replacing it (Open,
+// New) would let the upload's further steps mix the meter's patterns into
+// what replaced them. The action is refused and the store keeps the upload's
+// values.
+bool frmZQ540_PTN::uploadComplete(const char* refusal) {
     CommitEditing();
-    // A store that an upload is still filling is not the pattern shown.
     if (!uploadPending_) return true;
     lblMsg->setText(QString::fromUtf8(refusal));
     return false;
 }
 
 void frmZQ540_PTN::btnSave_Click() {
-    if (!saveAllowed(kMsgUploadPendingSave)) return;
+    if (!uploadComplete(kMsgUploadPendingSave)) return;
     QString name = lblFName->text();
     if (name.isEmpty()) {
         const auto chosen =
@@ -514,7 +527,7 @@ void frmZQ540_PTN::btnSave_Click() {
 }
 
 void frmZQ540_PTN::btnSaveAs_Click() {
-    if (!saveAllowed(kMsgUploadPendingSaveAs)) return;
+    if (!uploadComplete(kMsgUploadPendingSaveAs)) return;
     const auto chosen =
         dialogs_.saveFile(QStringLiteral("Save As"), QString::fromUtf8(kPatternFileFilter), lblFName->text());
     if (!chosen) return;

@@ -41,10 +41,11 @@ class GridView;
 class Timer;
 class mdlZQ540;
 
-// A typed text box of the editor. The user's Enter, or leaving the box,
-// runs the input check and then, when the text differs from the last one
-// taken, the commit. Text the program sets (setProgramText) is taken as it
-// stands and never counts as a commit.
+// A typed text box of the editor. The user's Enter, or leaving the box, runs
+// the input check and then the commit, when the text differs from the last
+// one taken (before the check and after it). Text the program sets
+// (setProgramText) is taken as it stands and never counts as a commit, and a
+// box left untyped is not checked either.
 class PtnTextBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -82,6 +83,8 @@ public:
     inline static const char* const kMsgUploadPending = "Upload not complete: Download refused.";
     inline static const char* const kMsgUploadPendingSave = "Upload not complete: Save refused.";
     inline static const char* const kMsgUploadPendingSaveAs = "Upload not complete: Save As refused.";
+    inline static const char* const kMsgUploadPendingOpen = "Upload not complete: Open refused.";
+    inline static const char* const kMsgUploadPendingNew = "Upload not complete: New refused.";
     // The selected meter's DP-P and time units are not known yet (the port is
     // open and the meter has not been polled): nothing is loaded or scaled.
     inline static const char* const kMsgNoMeterValues = "No values of this meter yet.";
@@ -228,7 +231,11 @@ private:
     void setBusy(bool busy);
     bool transferAllowed();
     void savePatternFiles(const QString& chosen);
-    bool saveAllowed(const char* refusal);
+    // Commits the box being edited; false (lblMsg = refusal) while an
+    // upload has not completed.
+    bool uploadComplete(const char* refusal);
+    // The steps of New (also the closing steps' first part).
+    void NewPattern();
     // DP-P and unit captions from the monitor row into lblDP, lblTMU, lblENDTMU.
     void showMeterUnits();
     // lblDP and the captions show the meter's values (false until they were

@@ -68,6 +68,12 @@ frmZQ540_PTN_M::frmZQ540_PTN_M(mdlZQ540& m, Dialogs& dialogs, PatternEditorAcces
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnExit->setObjectName(QStringLiteral("btnExit"));
+    // No default button: Enter in a box commits that box (the source box
+    // draws its preview) and never presses Copy or Delete.
+    for (QPushButton* b : {btnCopy, btnDelete, btnExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     sprdGRP = new GridView(&SegmentListGrid, this);
     sprdGRP->setObjectName(QStringLiteral("sprdGRP"));

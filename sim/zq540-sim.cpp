@@ -1,7 +1,8 @@
 // zq540-sim: serves simulated meters on a pseudo-terminal.
 //
 //   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
-//             [--fault ADDR:KIND[:PERCENT]]... [--log FILE] [--dump FILE]
+//             [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...
+//             [--log FILE] [--dump FILE]
 //
 // Prints the terminal's device path as the first line of standard output,
 // names it as COM1 in DIR/CFG/SerialPorts.CFG, and answers requests in real
@@ -41,11 +42,14 @@ void onSignal(int) { gStop = 1; }
 
 const char kUsage[] =
     "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
-    "                 [--fault ADDR:KIND[:PERCENT]]... [--log FILE] [--dump FILE]\n"
+    "                 [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...\n"
+    "                 [--log FILE] [--dump FILE]\n"
     "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
     "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
     "  --sum          frames carry the two-digit sum\n"
     "  --reg          sets a register of a meter before serving (VALUE -32768..65535)\n"
+    "  --ptn          sets header register REG (800..809) of pattern PTN (1..30) of a\n"
+    "                 meter's pattern memory before serving (VALUE -32768..32767)\n"
     "  --fault        KIND silent, ng, badsum, split, delay or garbage;\n"
     "                 PERCENT 1..100 of the requests (default 100)\n"
     "  --log FILE     appends every request frame received to FILE, one a line\n"
@@ -66,6 +70,9 @@ bool parseInt(std::string_view s, long lo, long hi, long* out) {
 
 struct RegSetting {
     int address, reg, value;
+};
+struct PtnSetting {
+    int address, pattern, reg, value;
 };
 struct FaultSetting {
     int address;
@@ -153,6 +160,7 @@ int main(int argc, char** argv) {
     std::vector<int> meters;
     bool sum = false;
     std::vector<RegSetting> regs;
+    std::vector<PtnSetting> ptnRegs;
     std::vector<FaultSetting> faults;
     std::string logPath;
     std::string dumpPath;
@@ -192,6 +200,17 @@ int main(int argc, char** argv) {
                 !parseInt(v.substr(e + 1), -32768, 65535, &val))
                 return usage("bad --reg " + std::string(v));
             regs.push_back({static_cast<int>(ad), static_cast<int>(r), static_cast<int>(val)});
+        } else if (a == "--ptn") {
+            if (!value(&v)) return usage("--ptn needs ADDR:PTN:REG=VALUE");
+            const std::size_t c1 = v.find(':');
+            const std::size_t c2 = c1 == std::string_view::npos ? c1 : v.find(':', c1 + 1);
+            const std::size_t e = v.find('=');
+            long ad = 0, pt = 0, r = 0, val = 0;
+            if (c2 == std::string_view::npos || e == std::string_view::npos || e < c2 ||
+                !parseInt(v.substr(0, c1), 1, 99, &ad) || !parseInt(v.substr(c1 + 1, c2 - c1 - 1), 1, 30, &pt) ||
+                !parseInt(v.substr(c2 + 1, e - c2 - 1), 800, 809, &r) || !parseInt(v.substr(e + 1), -32768, 32767, &val))
+                return usage("bad --ptn " + std::string(v));
+            ptnRegs.push_back({static_cast<int>(ad), static_cast<int>(pt), static_cast<int>(r), static_cast<int>(val)});
         } else if (a == "--fault") {
             if (!value(&v)) return usage("--fault needs ADDR:KIND[:PERCENT]");
             std::size_t c = v.find(':');
@@ -221,6 +240,9 @@ int main(int argc, char** argv) {
     for (const auto& r : regs)
         if (std::find(meters.begin(), meters.end(), r.address) == meters.end())
             return usage("--reg names meter " + std::to_string(r.address) + ", which is not served");
+    for (const auto& r : ptnRegs)
+        if (std::find(meters.begin(), meters.end(), r.address) == meters.end())
+            return usage("--ptn names meter " + std::to_string(r.address) + ", which is not served");
     for (const auto& f : faults)
         if (std::find(meters.begin(), meters.end(), f.address) == meters.end())
             return usage("--fault names meter " + std::to_string(f.address) + ", which is not served");
@@ -229,6 +251,11 @@ int main(int argc, char** argv) {
     sim.setChecksum(sum);
     for (int m : meters) sim.addMeter(m);
     for (const auto& r : regs) sim.setReg(r.address, r.reg, r.value);
+    for (const auto& r : ptnRegs) {
+        zq::SimPattern pt = sim.pattern(r.address, r.pattern);
+        pt.header[static_cast<std::size_t>(r.reg - 800)] = static_cast<std::int16_t>(r.value);
+        sim.setPattern(r.address, r.pattern, pt);
+    }
     for (const auto& f : faults) sim.setFault(f.address, f.kind, f.percent);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -223,3 +223,22 @@ e2e_quit() {
     [ "$rc" -eq 0 ] || fail "ZQ540 ended with status $rc"
 }
 e2e_stopped() { ! kill -0 "$zqpid" 2>/dev/null; }
+
+# Answers the file chooser that the key $1 opens (title starting with $2) by
+# typing the path $3 and Enter; waits until it has closed and focuses the
+# window $4 again.
+e2e_answer_chooser() {
+    local key=$1 title=$2 path=$3 back=$4 cwid=
+    findchooser() { cwid=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1); [ -n "$cwid" ]; }
+    gonechooser() { ! xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; }
+    xdotool key --clearmodifiers "$key"
+    waitfor 100 findchooser || fail "$key opened no chooser '$title'"
+    xdotool windowfocus --sync "$cwid" 2>/dev/null || true
+    sleep 0.7
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$path"
+    xdotool key --clearmodifiers Return
+    waitfor 100 gonechooser || fail "the chooser '$title' stayed open"
+    xdotool windowfocus --sync "$back" 2>/dev/null || true
+    sleep 0.7
+}

@@ -7,7 +7,8 @@
 # With the port open and the patterns uploaded, a click on segment 2 of the
 # editor's grid opens "SEG Data" (screenshot); its SV is changed to 55.5 and
 # OK shows it in the grid. "Pattern Management" opens "Pattern Copy & Delete"
-# (screenshot): pattern 1 is previewed and copied to 5. Save As writes the
+# (screenshot): pattern 1 is previewed and copied to 5; Enter in the source
+# box (30) copies nothing. Save As writes the
 # pattern file pair through the file dialog; New empties the store and Open
 # brings pattern 1 back.
 set -euo pipefail
@@ -86,28 +87,33 @@ sleep 0.3
 # The preview of an empty pattern (Delete of the empty pattern 7): one point at
 # (0, 0); its half-unit ticks are labelled with one decimal, none repeated.
 eval "$(xdotool getwindowgeometry --shell "$mwid")"
-xdotool mousemove $((X + 243)) $((Y + 21)) click 1
-sleep 0.2
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 40 "7"
+# Clicks into the source box and types $1 over its text.
+type_source() {
+    xdotool mousemove $((X + 243)) $((Y + 21)) click 1
+    sleep 0.2
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 40 "$1"
+}
+type_source 7
 xdotool key --clearmodifiers Tab
 sleep 0.3
 xdotool key --clearmodifiers alt+d
 sleep 0.8
 import -window "$mwid" "$out/pattern-copy-delete-empty.png" || fail "no screenshot of the empty preview"
+# Enter in the source box draws its preview and presses no button: source 30,
+# Enter, and pattern 5 (still the target) keeps its copy of pattern 1, which
+# the saved file below shows.
+type_source 30
+xdotool key --clearmodifiers Return
+sleep 0.8
+findwin 'Pattern Copy & Delete' || fail "Enter in the source box closed Pattern Copy & Delete"
+import -window "$mwid" "$out/pattern-copy-delete-enter.png" || fail "no screenshot after Enter in the source box"
 xdotool key --clearmodifiers alt+c
 waitfor 50 gone 'Pattern Copy & Delete' || fail "Pattern Copy & Delete stayed open"
 
 # Save As through the file dialog.
 xdotool windowfocus --sync "$ewid" 2>/dev/null || true
-xdotool key --clearmodifiers alt+a
-findfiledlg() { fwid=$(xdotool search --onlyvisible --name '^Save As' 2>/dev/null | head -1); [ -n "$fwid" ]; }
-waitfor 100 findfiledlg || fail "no file dialog for Save As"
-xdotool windowfocus --sync "$fwid" 2>/dev/null || true
-sleep 0.5
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/run1"
-xdotool key --clearmodifiers Return
+e2e_answer_chooser alt+a 'Save As' "$work/run1" "$ewid"
 saved() { [ -s "$work/run1.ZQP" ] && [ -s "$work/run1.ZQS" ]; }
 waitfor 100 saved || fail "Save As wrote no pattern file pair"
 grep -q $'^cell\t5\t1\t3\r$' "$work/run1.ZQP" || fail "pattern 5 was not a copy of pattern 1 in the saved file"

@@ -4,16 +4,20 @@
 #
 #   e2e_patterns.sh ZQ540 ZQ540-SIM ARTEFACT-DIR
 #
-# Meter 1 holds the simulator's demo program in pattern 1 (three segments).
-# With the port open, Program > Edit Pattern (Alt+P, P) opens the editor;
+# Meter 1 holds the simulator's demo program in pattern 1 (three segments),
+# with END.SEG 5 above its segment count, END.TM 100:00 (6000) and TS.MD 7
+# (TIME2). With the port open, Program > Edit Pattern (Alt+P, P) opens the editor;
 # Upload (Alt+U) reads the 30 patterns; the pattern's wait zone, wait time,
 # repeat count and start SV are typed in; a screenshot of the editor with its
 # graph goes to ARTEFACT-DIR. Download (Alt+D) writes the patterns; Alt+D
 # again, pressed while WZ is being typed into, sends the typed value; the Save
 # As chooser is pictured and cancelled. New and
 # Upload again must show exactly the same editor (the store came back
-# unchanged). Close (Alt+C) queues the line scan. At the end the simulator's
-# pattern memory (--dump) must hold what the editor showed.
+# unchanged). Save As (typed into the chooser), New, Open and Download then
+# send exactly the frames of the download the meter's patterns came from, and
+# the folder holds just the pair written. Close (Alt+C) queues the line scan.
+# At the end the simulator's pattern memory (--dump) must hold what the editor
+# showed.
 set -euo pipefail
 
 zq=$1
@@ -28,7 +32,7 @@ e2e_under_xvfb "$@"
 e2e_setup
 e2e_usable_meters 1
 
-e2e_start_sim --meters 1 --dump "$work/dump.txt"
+e2e_start_sim --meters 1 --dump "$work/dump.txt" --ptn 1:1:806=5 --ptn 1:1:808=6000 --ptn 1:1:803=7
 e2e_start_zq
 e2e_open_port_wait_polls 3
 
@@ -56,6 +60,8 @@ transfer_done() {
         END { exit done ? 0 : 1 }'
 }
 loglines() { wc -l <"$work/sim.log"; }
+# The write frames (DWR, DWS) logged since line $1, without their times.
+writes_since() { tail -n +"$(($1 + 1))" "$work/sim.log" | cut -f2 | grep -E '^01DW[RS],' || true; }
 
 # Upload: the store fills from the meter and the editor shows pattern 1.
 mark=$(loglines)
@@ -113,9 +119,11 @@ waitfor 900 transfer_done 'DWS,10,0800' "$mark" || fail "the access-key download
 hdr=$(tail -n +"$((mark + 1))" "$work/sim.log" | cut -f2 | grep -m1 -E '^01DWS,10,0800,' || true)
 echo "e2e: pattern 1 header sent by Alt+D: $hdr"
 case $hdr in
-    01DWS,10,0800,002D,0041,0003,????,0131,*) ;;
-    *) fail "the Alt+D header frame '$hdr' does not carry the typed WZ 4.5" ;;
+    01DWS,10,0800,002D,0041,0003,0007,0131,0000,0005,0000,1770,0001*) ;;
+    *) fail "the Alt+D header frame '$hdr' does not carry the typed WZ 4.5 and the uploaded TS.MD 7, END.SEG 5, END.TM 6000" ;;
 esac
+# What the meter holds from now on, as written.
+writes_since "$mark" >"$work/download-accesskey.txt"
 sleep 0.5
 import -window "$ewid" "$out/patterns-editor-accesskey.png" || fail "no screenshot after Alt+D"
 
@@ -155,6 +163,32 @@ diffpx=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
 echo "e2e: $again differs from the edited editor in $diffpx pixels"
 [ "$diffpx" = 0 ] || fail "the pattern read back differs from the one sent ($diffpx pixels)"
 
+# Save As, New, Open: the pair keeps what the upload read (END.SEG above the
+# segment count included), and Download sends exactly the frames of the
+# download the meter's patterns came from.
+mkdir -p "$work/files"
+e2e_answer_chooser alt+a 'Save As' "$work/files/kept" "$ewid"
+pair=$(cd "$work/files" && ls | tr '\n' ' ')
+echo "e2e: Save As wrote: $pair"
+[ "$pair" = "kept.ZQP kept.ZQS " ] || fail "Save As wrote '$pair'"
+grep -q $'^cell\t1\t8\t5\r$' "$work/files/kept.ZQP" || fail "the saved pair lacks pattern 1's END.SEG 5"
+xdotool key --clearmodifiers alt+n
+sleep 0.5
+e2e_answer_chooser alt+o 'Open' "$work/files/kept.ZQP" "$ewid"
+sleep 1
+import -window "$ewid" "$out/patterns-editor-opened.png" || fail "no screenshot after Open"
+mark=$(loglines)
+xdotool key --clearmodifiers alt+d
+waitfor 900 transfer_done 'DWS,10,0800' "$mark" || fail "the download after Open did not end"
+writes_since "$mark" >"$work/download-opened.txt"
+echo "e2e: the download after Open sent $(wc -l <"$work/download-opened.txt") write frames"
+if ! cmp -s "$work/download-accesskey.txt" "$work/download-opened.txt"; then
+    diff "$work/download-accesskey.txt" "$work/download-opened.txt" | head -20
+    fail "the download after Save As, New, Open differs from the patterns uploaded"
+fi
+pair=$(cd "$work/files" && ls | tr '\n' ' ')
+[ "$pair" = "kept.ZQP kept.ZQS " ] || fail "after Open the folder holds '$pair'"
+
 # The grid's hint and its pop-up menu are Korean texts: pictures to look at.
 # (After the comparison: a right click leaves the column selected.)
 xdotool mousemove $((X + 153)) $((Y + 391))
@@ -188,7 +222,8 @@ simpid=
 p1=$(grep '^P 1 1 ' "$work/dump.txt")
 echo "e2e: meter memory: $p1"
 set -- $p1
-[ "$4" = 3 ] && [ "$5" = 45 ] && [ "$6" = 65 ] && [ "$7" = 3 ] && [ "$9" = 305 ] ||
+[ "$4" = 3 ] && [ "$5" = 45 ] && [ "$6" = 65 ] && [ "$7" = 3 ] && [ "$8" = 7 ] && [ "$9" = 305 ] &&
+    [ "${11}" = 5 ] && [ "${13}" = 6000 ] ||
     fail "pattern 1 in the meter: '$p1'"
 segs=$(grep '^S 1 1 ' "$work/dump.txt" | awk '{ print $8 "/" $9 }' | tr '\n' ' ')
 [ "$segs" = "1000/60 1000/120 300/90 " ] || fail "segments in the meter: '$segs'"

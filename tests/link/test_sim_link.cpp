@@ -127,8 +127,9 @@ TEST_F(SimLink, PatternRoundTripWithCounts3_0_99) {
 
 // An upload queued while the scan still asks meters that do not answer is
 // held, not overwritten by the scan's next step: it starts once the scan has
-// passed the last meter, whether the scan ends on a reply or on a time-out
-// (then in place of the parameter read).
+// passed the last meter, whether the scan ends on a reply or on a time-out.
+// A scan ended by a time-out owes the parameter read: it runs once the held
+// upload has ended, and then the poll resumes.
 TEST_F(SimLink, RequestQueuedDuringTheScanStartsWhenTheScanEnds) {
     for (bool lastAnswers : {true, false}) {
         SCOPED_TRACE(lastAnswers ? "scan ends on a reply" : "scan ends on a time-out");
@@ -160,6 +161,25 @@ TEST_F(SimLink, RequestQueuedDuringTheScanStartsWhenTheScanEnds) {
         EXPECT_EQ(groupReads, 0u) << "no parameter read ran first";
         EXPECT_TRUE(eng.online());
         EXPECT_EQ(m.gHeldReqCode, 0);
+
+        // After the upload: the seven groups (time-out) or none (reply), then the poll.
+        const std::size_t ended = frames().size();
+        clock.advance(20000);
+        const auto after = frames();
+        std::vector<std::string> groups;
+        std::size_t pollsAfterGroups = 0;
+        for (std::size_t i = ended; i < after.size(); ++i) {
+            const std::string body = after[i].substr(3);
+            if (body.rfind("DRR,28,0610,", 0) == 0) {
+                if (!groups.empty()) ++pollsAfterGroups;
+            } else if (body.rfind("DRR,", 0) == 0) {
+                groups.push_back(body.substr(0, 12));
+            }
+        }
+        const std::vector<std::string> seven{"DRR,23,0001,", "DRR,27,0100,", "DRR,25,0300,", "DRR,17,0330,",
+                                             "DRR,23,0400,", "DRR,20,0500,", "DRR,21,0600,"};
+        EXPECT_EQ(groups, lastAnswers ? std::vector<std::string>{} : seven);
+        if (!lastAnswers) EXPECT_GT(pollsAfterGroups, 0u) << "the poll resumes after the read";
         eng.PortToggle();  // close
         clock.advance(100);
         sim.removeMeter(1);

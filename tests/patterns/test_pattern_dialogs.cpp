@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QTest>
 
 #include "Chart.h"
 #include "Dialogs.h"
@@ -284,6 +286,56 @@ TEST_F(CopyDialogTest, ClosesWithTheFocusInABox) {
     ASSERT_TRUE(dlg->txtPTN_S->hasFocus());
     dlg.reset();
     SUCCEED();
+}
+
+// Enter in a pattern box commits that box and presses no button: the source
+// box draws its preview, and no pattern is copied or deleted.
+TEST_F(CopyDialogTest, EnterInABoxPressesNoButton) {
+    m.PatternTable.setText(3, 1, "2");
+    m.SegmentTable.setText(3, 4, "1000");
+    m.SegmentTable.setText(3, 5, "60");
+    m.SegmentTable.setText(3, 21 + 4, "500");
+    m.SegmentTable.setText(3, 21 + 5, "30");
+    m.PatternTable.setText(5, 1, "1");
+    m.SegmentTable.setText(5, 4, "1234");
+    const auto cells = [&] {
+        std::vector<std::string> v;
+        for (int c = 1; c <= 30; ++c) {
+            for (int r = 1; r <= 12; ++r) v.push_back(m.PatternTable.text(c, r));
+            for (int r = 1; r <= 2079; ++r) v.push_back(m.SegmentTable.text(c, r));
+        }
+        return v;
+    };
+    const auto before = cells();
+    zq::frmZQ540_PTN_M dlg(m, dialogs, editor);
+    dlg.show();
+    dlg.activateWindow();
+    QCoreApplication::processEvents();
+    for (QPushButton* b : {dlg.btnCopy, dlg.btnDelete, dlg.btnExit}) {
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+    }
+    struct Step {
+        QLineEdit* box;
+        const char* typed;
+    };
+    // The target 5, then the source 3 (which has a copy to give), then 30.
+    for (const Step& step : {Step{dlg.txtPTN_T, "5"}, Step{dlg.txtPTN_S, "3"}, Step{dlg.txtPTN_S, "30"}}) {
+        step.box->setFocus();
+        step.box->selectAll();
+        QTest::keyClicks(step.box, QString::fromUtf8(step.typed));
+        QTest::keyClick(step.box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cells(), before) << "Enter after " << step.typed;
+        EXPECT_EQ(editor.reloads, 0);
+        EXPECT_TRUE(dlg.isVisible()) << "Enter closed the dialog";
+        if (std::string(step.typed) == "3") {
+            EXPECT_EQ(dlg.SegmentListGrid.maxRows(), 2) << "the source's preview";
+            EXPECT_EQ(dlg.Chart1->pointCount(), 3);
+        }
+    }
+    EXPECT_EQ(dlg.SegmentListGrid.maxRows(), 0) << "the preview of the empty pattern 30";
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(CopyDialogTest, PatternBoxesHoldTheirRange) {

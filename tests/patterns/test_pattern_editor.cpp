@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "Chart.h"
@@ -56,7 +57,10 @@ protected:
         eng.setPatternEditorHook(&forms);
         forms.setSegmentDialogOpener([this](frmZQ540_PTN&, int n) { opened.push_back(n); });
     }
-    void TearDown() override { eng.setPatternEditorHook(nullptr); }
+    void TearDown() override {
+        eng.setPatternEditorHook(nullptr);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
 
     // DP-P, TMU and ENDTIME of the selected meter as the poll stores them.
     void monitor(const char* dp, const char* tmu, const char* endtmu) {
@@ -95,6 +99,30 @@ protected:
         for (int p = 1; p <= 30; ++p)
             for (int r = 1; r <= 2079; ++r) ASSERT_EQ(m.SegmentTable.text(p, r), "") << p << "/" << r;
     }
+    // A folder of the test's own, empty; TearDown removes it.
+    std::filesystem::path tempDir(const char* name) {
+        dir_ = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        return dir_;
+    }
+    // Meter 1 of the simulator answers: the scan has ended and the poll has
+    // read its DP-P and time units.
+    void meterOnline() {
+        sim.addMeter(1);
+        openPortAndScan(20000, 50);
+        clock.advance(2000);
+    }
+    // Upload pressed; after two steps the meter stops answering.
+    void stallUpload(frmZQ540_PTN& e) {
+        e.btnUpload->click();
+        for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
+        ASSERT_GE(m.gXferDone, 2);
+        sim.setFault(1, SimFault::Silent);
+        clock.advance(5000);
+        ASSERT_TRUE(e.uploadPending());
+    }
+    std::filesystem::path dir_;
     // Pattern 2: the documented field examples and three segments.
     void fillPattern2() {
         CellTable& t = m.PatternTable;
@@ -296,14 +324,27 @@ TEST_F(EditorTest, ValuesARegisterCannotHoldAreRefused) {
 }
 
 // Leaving a box the program filled commits nothing: a stored 15.5 shown as 1.6
-// stays 15.5 until the user types.
+// stays 15.5 until the user types. Nor is such a box checked: values a meter
+// holds beyond what typing takes (END.SEG above the count, END.TM past 99:59,
+// REPEAT 100, LINK.PT 31) stay as they are when the focus passes through.
 TEST_F(EditorTest, TextTheProgramSetsIsNoCommit) {
     frmZQ540_PTN& e = ed();
     m.PatternTable.setText(1, kPtnRowWZ, "15.5");
     m.PatternTable.setText(1, kPtnRowSTSV, "12.25");
     m.PatternTable.setText(1, kPtnRowWTM, "61.5");
+    m.PatternTable.setText(1, kPtnRowSegCount, "3");
+    m.PatternTable.setText(1, kPtnRowENDSEG, "5");
+    m.PatternTable.setText(1, kPtnRowENDTM, "6000");
+    m.PatternTable.setText(1, kPtnRowREPEAT, "100");
+    m.PatternTable.setText(1, kPtnRowLINKPT, "31");
     e.LoadPatternToForm();
     EXPECT_EQ(txt(e.txtWZ), "1.6");
+    const auto shown = [&] {
+        return std::vector<std::string>{txt(e.txtENDSEG), txt(e.txtENDTM[0]), txt(e.txtENDTM[1]), txt(e.txtREPEAT),
+                                        txt(e.txtLINKPT)};
+    };
+    const std::vector<std::string> shownBefore{"5", "100", "0", "100", "31"};
+    ASSERT_EQ(shown(), shownBefore);
     auto leave = [](QWidget* w) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &out);
@@ -311,11 +352,19 @@ TEST_F(EditorTest, TextTheProgramSetsIsNoCommit) {
     for (QWidget* w : std::initializer_list<QWidget*>{e.txtWZ, e.txtSTSV, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT,
                                                       e.txtENDSEG, e.txtENDTM[0], e.txtLINKPT, e.txtPTN})
         leave(w);
-    QTest::keyClick(e.txtWZ, Qt::Key_Return);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.txtWZ, e.txtENDSEG, e.txtENDTM[0], e.txtREPEAT, e.txtLINKPT})
+        QTest::keyClick(w, Qt::Key_Return);
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowWZ), "15.5");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "12.25");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowWTM), "61.5");
-    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "5");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDTM), "6000");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowREPEAT), "100");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowLINKPT), "31");
+    EXPECT_EQ(shown(), shownBefore);
+    // A typed END.SEG is held to the count as before.
+    type(e.txtENDSEG, "7");
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "3");
     // Leaving a box the user changed commits it.
     QTest::keyClicks(e.txtWZ, "1");  // "1.61"
     leave(e.txtWZ);
@@ -677,12 +726,8 @@ TEST_F(EditorTest, LongInputIsCheckedAsStored) {
 // would replace a good file by a half-filled store: both are refused.
 TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zq_ptnstall_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sim.addMeter(1);
-    openPortAndScan(20000, 50);
-    clock.advance(2000);
+    const fs::path dir = tempDir("zq_ptnstall");
+    meterOnline();
     frmZQ540_PTN& e = ed();
     fillPattern2();
     const QString file = QString::fromStdString((dir / "good.ZQP").string());
@@ -695,12 +740,7 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     const std::string zqp = readAll(dir / "good.ZQP"), zqs = readAll(dir / "good.ZQS");
     ASSERT_FALSE(zqs.empty());
 
-    e.btnUpload->click();
-    for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
-    ASSERT_GE(m.gXferDone, 2);
-    sim.setFault(1, SimFault::Silent);
-    clock.advance(5000);
-    ASSERT_TRUE(e.uploadPending());
+    stallUpload(e);
     const QString bar = e.Fillmeter1->Text();
     clock.advance(5000);
     EXPECT_EQ(e.Fillmeter1->Text(), bar) << "the upload stalls";
@@ -720,7 +760,178 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     ASSERT_FALSE(e.uploadPending());
     e.btnSave->click();
     EXPECT_NE(readAll(dir / "good.ZQP"), zqp);
-    fs::remove_all(dir);
+}
+
+// Open and New while an upload stalls would replace the store the upload is
+// still filling: its further steps would take their segment counts from the
+// new store and mix the meter's patterns into it. Both are refused, and once
+// the meter answers again the upload completes with the meter's patterns.
+TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
+    namespace fs = std::filesystem;
+    const fs::path dir = tempDir("zq_ptnstallopen");
+    meterOnline();
+    frmZQ540_PTN& e = ed();
+    // A pair of other patterns: pattern 1 with 5 segments.
+    m.PatternTable.setText(1, kPtnRowSegCount, "5");
+    for (int s = 1; s <= 5; ++s) m.SegmentTable.setText(1, SegmentStoreRow(s, 4), "777");
+    const QString file = QString::fromStdString((dir / "other.ZQP").string());
+    dialogs.answerSaveFile(file);
+    e.btnSaveAs_Click();
+    ASSERT_TRUE(fs::exists(dir / "other.ZQS"));
+
+    stallUpload(e);
+    const auto stalled = storeCells();
+
+    struct Refused {
+        const char* name;
+        std::function<void()> press;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"Open", [&] { dialogs.answerOpenFile(file); e.btnOpen->click(); }, "Upload not complete: Open refused."},
+        {"New", [&] { e.btnNew->click(); }, "Upload not complete: New refused."},
+    };
+    for (const Refused& r : refused) {
+        e.lblMsg->clear();
+        r.press();
+        EXPECT_EQ(txt(e.lblMsg), r.message) << r.name;
+        EXPECT_EQ(storeCells(), stalled) << r.name << " changed the store";
+        EXPECT_EQ(txt(e.lblFName), file.toStdString()) << r.name;
+    }
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::OpenFile).size(), 0u) << "no chooser for the refused Open";
+    dialogs.clear();  // the answer the refused Open did not take
+
+    // The meter answers again: the upload completes with the meter's patterns.
+    sim.clearFaults(1);
+    for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
+    ASSERT_FALSE(e.uploadPending());
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    for (int p = 1; p <= 30; ++p) {
+        const SimPattern sp = sim.pattern(1, p);
+        ASSERT_EQ(m.PatternTable.text(p, kPtnRowSegCount), std::to_string(sp.segCount)) << "pattern " << p;
+        for (int k = 0; k < 11; ++k)
+            EXPECT_EQ(m.PatternTable.text(p, k + 2), std::to_string(sp.header[static_cast<std::size_t>(k)]));
+        for (int s = 1; s <= 99; ++s)
+            for (int k = 1; k <= 21; ++k)
+                ASSERT_EQ(m.SegmentTable.text(p, SegmentStoreRow(s, k)),
+                          s <= sp.segCount ? std::to_string(sp.segments[static_cast<std::size_t>(s - 1)]
+                                                                        [static_cast<std::size_t>(k - 1)])
+                                           : std::string())
+                    << p << "/" << s << "/" << k;
+    }
+    EXPECT_EQ(txt(e.lblMaxSEG), "3");
+}
+
+// Whatever way the store was filled, Save, New and Open give it back
+// unchanged, whichever meter is selected when the pair is opened.
+TEST_F(EditorTest, WhatTheEditorSavesOpensAgain) {
+    namespace fs = std::filesystem;
+    const fs::path dir = tempDir("zq_ptnround");
+    meterOnline();
+
+    // The meter reports option code `opt`: the editor is closed, the scan its
+    // closing queues reads the code, and the editor opens again with it.
+    const auto reopenWith = [&](const char* opt) {
+        sim.setWhoOption(1, opt);
+        forms.ShowPTN([](QDialog& d) {
+            static_cast<frmZQ540_PTN&>(d).btnClose_Click();
+            return 0;
+        });
+        clock.advance(3000);
+        ASSERT_TRUE(polling());
+        ASSERT_EQ(m.gMeterOpt[0], std::atoi(opt));
+        ed();
+    };
+    // Pattern 2 of the meter is `p`; Upload reads all 30.
+    const auto upload = [&](const SimPattern& p) {
+        ASSERT_TRUE(sim.setPattern(1, 2, p));
+        type(ed().txtPTN, "2");
+        ed().btnUpload->click();
+        for (int t = 0; t < 600000 && ed().uploadPending(); t += 50) clock.advance(50);
+        ASSERT_FALSE(ed().uploadPending());
+        ASSERT_EQ(txt(ed().lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    };
+    const auto meterPattern = [](int segCount, std::initializer_list<std::pair<int, int>> regs) {
+        SimPattern p;
+        p.header[2] = 1;  // REPEAT
+        p.header[9] = 1;  // LINK.PT
+        p.segCount = segCount;
+        for (int s = 0; s < segCount; ++s) {
+            p.segments[static_cast<std::size_t>(s)][3] = static_cast<std::int16_t>(100 * (s + 1));  // SV
+            p.segments[static_cast<std::size_t>(s)][4] = 30;                                        // TM
+        }
+        for (auto [reg, value] : regs) {  // 800..809, or 1000 * segment + 820..839
+            if (reg < 1000)
+                p.header[static_cast<std::size_t>(reg - 800)] = static_cast<std::int16_t>(value);
+            else
+                p.segments[static_cast<std::size_t>(reg / 1000 - 1)][static_cast<std::size_t>(reg % 1000 - 820)] =
+                    static_cast<std::int16_t>(value);
+        }
+        return p;
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> fill;
+        const char* openWith;  // option code of the meter at the Open; null: the same
+    };
+    const Way ways[] = {
+        {"upload of END.SEG 3 above 2 segments", [&] { upload(meterPattern(2, {{806, 3}})); }, nullptr},
+        {"segment delete under END.SEG",
+         [&] {
+             type(ed().txtPTN, "3");
+             for (int s = 1; s <= 3; ++s)
+                 for (int k = 2; k <= 20; ++k) m.SegmentTable.setText(3, SegmentStoreRow(s, k), std::to_string(s + k));
+             m.PatternTable.setText(3, kPtnRowSegCount, "3");
+             ed().LoadPatternToForm();
+             type(ed().txtENDSEG, "3");
+             ed().sprdSEG_RightClick(3, 1, 10, 10);
+             ed().mEdit->hide();
+             dialogs.answerConfirm(true);
+             ed().mEditDel->trigger();
+             ASSERT_EQ(m.PatternTable.text(3, kPtnRowSegCount), "2");
+             ASSERT_EQ(m.PatternTable.text(3, kPtnRowENDSEG), "3");
+         },
+         nullptr},
+        {"times past 99:59",
+         [&] { upload(meterPattern(1, {{801, 9999}, {808, 6000}, {1824, 32767}, {1826, 6000}, {1827, 7000}})); },
+         nullptr},
+        {"OFF times", [&] { upload(meterPattern(2, {{1824, -1}, {2827, -1}, {2833, -5}})); }, nullptr},
+        {"TS.MD of the two-entry list, opened with option 0",
+         [&] {
+             reopenWith("09");
+             type(ed().txtPTN, "4");
+             choose(ed().cmbTSMD, "TIME");
+             ASSERT_EQ(m.PatternTable.text(4, kPtnRowTSMD), "1");
+         },
+         "00"},
+        {"TS.MD of the eleven-entry list, opened with option 9",
+         [&] {
+             reopenWith("00");
+             type(ed().txtPTN, "5");
+             choose(ed().cmbTSMD, "TIME5");
+             ASSERT_EQ(m.PatternTable.text(5, kPtnRowTSMD), "10");
+         },
+         "09"},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.fill();
+        if (testing::Test::HasFatalFailure()) return;
+        const auto filled = storeCells();
+        const QString file = QString::fromStdString((dir / ("way" + std::to_string(++n) + ".ZQP")).string());
+        dialogs.answerSaveFile(file);
+        ed().btnSaveAs_Click();
+        ASSERT_TRUE(fs::exists(dir / ("way" + std::to_string(n) + ".ZQS")));
+        if (way.openWith) reopenWith(way.openWith);
+        ed().btnNew->click();
+        ASSERT_NE(storeCells(), filled);
+        dialogs.answerOpenFile(file);
+        ed().btnOpen->click();
+        EXPECT_NE(txt(ed().lblMsg), frmZQ540_PTN::kMsgFileOpenFail);
+        EXPECT_EQ(txt(ed().lblFName), file.toStdString());
+        EXPECT_TRUE(storeCells() == filled) << "the store opened differs from the one saved";
+    }
 }
 
 // Upload pressed while the line scan still asks meters that do not answer:

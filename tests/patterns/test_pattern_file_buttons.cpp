@@ -4,6 +4,7 @@
 // hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -110,9 +111,9 @@ TEST_F(FileButtonsTest, FailedSaveIsReported) {
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
-// A well-formed pair holding a value the editor could not have stored from
-// typed input (it would be shown as one number and sent as another) is
-// refused like an unreadable one: "File Open fail.", nothing changes.
+// A well-formed pair holding a value the editor cannot hold and show as it
+// is (it would be shown as one number and sent as another) is refused like an
+// unreadable one: "File Open fail.", nothing changes.
 TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
     frmZQ540_PTN& ed = forms.PTN();
     m.PatternTable.setText(3, 1, "1");
@@ -125,8 +126,8 @@ TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
         int row;  // PatternTable row of pattern 3, or -k for SegmentTable row k
         const char* text;
     };
-    for (const Bad& bad : {Bad{2, "40000"}, Bad{6, "-32769"}, Bad{4, "100"}, Bad{5, "11"}, Bad{-6, "2"},
-                           Bad{-4, "32768"}, Bad{1, "100"}, Bad{3, "-5"}}) {
+    for (const Bad& bad : {Bad{2, "40000"}, Bad{6, "-32769"}, Bad{7, "3"}, Bad{5, "11"}, Bad{9, "-1"},
+                           Bad{-4, "32768"}, Bad{1, "100"}, Bad{1, "0.5"}}) {
         CellTable pt(m.PatternTable.name(), m.PatternTable.maxCols(), m.PatternTable.maxRows());
         CellTable st(m.SegmentTable.name(), m.SegmentTable.maxCols(), m.SegmentTable.maxRows());
         ASSERT_TRUE(PatternFiles::open(pt, st, (dir / "good.ZQP").string()));
@@ -148,22 +149,61 @@ TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
     EXPECT_EQ(m.SegmentTable.text(3, 5), "90");
 }
 
-// A pair written in lower case by another program opens by either name, and
-// a save keeps the case chosen: lblFName names the pattern file written.
+// A pair written by another program with its endings in two cases opens by
+// either name, and Save writes that pair: the folder holds the same two files
+// afterwards, with the new content, and no third file beside them. Save As
+// onto the pair in yet another case does the same.
 TEST_F(FileButtonsTest, LowerCasePairOpensAndSavesUnderItsName) {
     frmZQ540_PTN& ed = forms.PTN();
     m.PatternTable.setText(1, 6, "123");
+    m.SegmentTable.setText(1, 4, "77");
     ASSERT_TRUE(PatternFiles::save(m.PatternTable, m.SegmentTable, (dir / "low.zqp").string()));
     ASSERT_TRUE(fs::exists(dir / "low.zqp"));
     ASSERT_TRUE(fs::exists(dir / "low.zqs"));
     fs::rename(dir / "low.zqs", dir / "low.ZQS");  // the partner in the other case
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> pair{"low.ZQS", "low.zqp"};
+    ASSERT_EQ(files(), pair);
     ed.btnNew_Click();
     dialogs.answerOpenFile(path("low.zqp"));
     ed.btnOpen_Click();
     EXPECT_EQ(ed.lblMsg->text(), "");
     EXPECT_EQ(m.PatternTable.text(1, 6), "123");
+    EXPECT_EQ(m.SegmentTable.text(1, 4), "77");
     EXPECT_EQ(ed.lblFName->text(), path("low.zqp"));
 
+    // Save: both files of the pair opened take the new content.
+    m.PatternTable.setText(1, 6, "456");
+    m.SegmentTable.setText(1, 4, "88");
+    ed.btnSave_Click();
+    EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::SaveFile).size(), 0u);
+    EXPECT_EQ(files(), pair);
+    EXPECT_EQ(ed.lblFName->text(), path("low.zqp"));
+    EXPECT_EQ(ed.lblMsg->text(), "");
+    const auto reopen = [&](const char* name) {
+        ed.btnNew_Click();
+        dialogs.answerOpenFile(path(name));
+        ed.btnOpen_Click();
+        return std::make_pair(m.PatternTable.text(1, 6), m.SegmentTable.text(1, 4));
+    };
+    EXPECT_EQ(reopen("low.ZQS"), std::make_pair(std::string("456"), std::string("88")))
+        << "opened through the segment file, the pair is the one saved";
+
+    // Save As onto the pair named in upper case: the same two files again.
+    m.PatternTable.setText(1, 6, "789");
+    m.SegmentTable.setText(1, 4, "99");
+    dialogs.answerSaveFile(path("low.ZQP"));
+    ed.btnSaveAs_Click();
+    EXPECT_EQ(files(), pair);
+    EXPECT_EQ(ed.lblFName->text(), path("low.zqp")) << "the pattern file written";
+    EXPECT_EQ(reopen("low.zqp"), std::make_pair(std::string("789"), std::string("99")));
+
+    // A new name keeps the case typed.
     dialogs.answerSaveFile(path("typed"));
     ed.btnSaveAs_Click();
     EXPECT_EQ(ed.lblFName->text(), path("typed.ZQP"));

@@ -167,43 +167,70 @@ struct Store {
     std::string cell(int s, int k) const { return seg.text(2, SegmentStoreRow(s, k)); }
 };
 
-// Values a pattern file may hold: what the editor could have stored itself.
-TEST(PatternLogic, StoreRangeFaultNamesTheFirstValueOutOfRange) {
+// Values a pattern file may hold: whatever the editor can hold and show as
+// it is. Refused are only values outside a register, codes on no list and
+// segment counts that are not whole numbers 0..99.
+TEST(PatternLogic, StoreRangeFaultNamesTheFirstValueTheEditorCannotHold) {
     CellTable pt("PatternTable", 30, 12);
     CellTable st("SegmentTable", 30, 2079);
     WritePatternDefaults(pt);
-    EXPECT_EQ(StoreRangeFault(pt, st, 0), std::nullopt) << "the new-pattern state";
+    EXPECT_EQ(StoreRangeFault(pt, st), std::nullopt) << "the new-pattern state";
     pt.setText(4, kPtnRowSegCount, "2");
     st.setText(4, SegmentStoreRow(2, 5), "-1");   // TM OFF
     st.setText(4, SegmentStoreRow(2, 8), "-65");  // TS1 OFF time OFF
     st.setText(4, SegmentStoreRow(1, 5), "9999");  // a meter's long time
     st.setText(4, SegmentStoreRow(3, 4), "99999");  // beyond the count: not sent
-    EXPECT_EQ(StoreRangeFault(pt, st, 0), std::nullopt);
+    EXPECT_EQ(StoreRangeFault(pt, st), std::nullopt);
     struct Case {
         int row;  // PatternTable row of pattern 4; negative: SegmentTable row
         const char* text;
-        int optionCode;
         std::optional<std::string> fault;
     };
     const Case cases[] = {
-        {kPtnRowWZ, "40000", 0, "PTN 4 WZ"},        {kPtnRowWZ, "32767.4", 0, std::nullopt},
-        {kPtnRowWZ, "32767.5", 0, "PTN 4 WZ"},      {kPtnRowSTSV, "-32769", 0, "PTN 4 ST.SV"},
-        {kPtnRowWTM, "-1", 0, "PTN 4 WTM"},         {kPtnRowREPEAT, "100", 0, "PTN 4 REPEAT"},
-        {kPtnRowTSMD, "10", 0, std::nullopt},       {kPtnRowTSMD, "2", 9, "PTN 4 TS.MD"},
-        {kPtnRowSTMD, "3", 0, "PTN 4 ST.MD"},       {kPtnRowENDSEG, "3", 0, "PTN 4 END.SEG"},
-        {kPtnRowENDMOD, "4", 0, "PTN 4 END.MD"},    {kPtnRowLINKPT, "31", 0, "PTN 4 LINK.PT"},
-        {kPtnRowSegCount, "100", 0, "PTN 4 SEG count"},
-        {-SegmentStoreRow(1, 4), "32768", 0, "PTN 4 SEG 1 SV"},
-        {-SegmentStoreRow(2, 5), "-32769", 0, "PTN 4 SEG 2 TM"},
-        {-SegmentStoreRow(2, 6), "2", 0, "PTN 4 SEG 2 TS1"},
-        {-SegmentStoreRow(2, 7), "-1", 0, "PTN 4 SEG 2 TS1 ON"},
+        // Outside a 16-bit register, made whole as a download makes it.
+        {kPtnRowWZ, "40000", "PTN 4 WZ"},
+        {kPtnRowWZ, "32767.4", std::nullopt},
+        {kPtnRowWZ, "32767.5", "PTN 4 WZ"},
+        {kPtnRowSTSV, "-32769", "PTN 4 ST.SV"},
+        {kPtnRowSTSV, "-32768", std::nullopt},
+        {kPtnRowPTFSUM, "70000", "PTN 4 PTFSUM"},
+        {-SegmentStoreRow(1, 4), "32768", "PTN 4 SEG 1 SV"},
+        {-SegmentStoreRow(2, 5), "-32769", "PTN 4 SEG 2 TM"},
+        {-SegmentStoreRow(2, 20), "40000", "PTN 4 SEG 2 TS5 OFF"},
+        // What a meter or the editor may hold: END.SEG above the count, times
+        // past 99:59 and below 0, REPEAT and LINK.PT past what typing takes,
+        // switches other than 0 and 1, text typed into END.SEG.
+        {kPtnRowENDSEG, "3", std::nullopt},
+        {kPtnRowENDSEG, "abc", std::nullopt},
+        {kPtnRowWTM, "-1", std::nullopt},
+        {kPtnRowENDTM, "32767", std::nullopt},
+        {kPtnRowREPEAT, "100", std::nullopt},
+        {kPtnRowLINKPT, "31", std::nullopt},
+        {-SegmentStoreRow(2, 6), "2", std::nullopt},
+        {-SegmentStoreRow(2, 7), "-1", std::nullopt},
+        // Codes: TS.MD of either variant's list, whatever meter is selected.
+        {kPtnRowTSMD, "1", std::nullopt},
+        {kPtnRowTSMD, "10", std::nullopt},
+        {kPtnRowTSMD, "11", "PTN 4 TS.MD"},
+        {kPtnRowTSMD, "-1", "PTN 4 TS.MD"},
+        {kPtnRowSTMD, "2", std::nullopt},
+        {kPtnRowSTMD, "3", "PTN 4 ST.MD"},
+        {kPtnRowENDMOD, "3", std::nullopt},
+        {kPtnRowENDMOD, "4", "PTN 4 END.MD"},
+        // Segment counts: empty or a whole number 0..99 in digits.
+        {kPtnRowSegCount, "", std::nullopt},
+        {kPtnRowSegCount, "99", "PTN 4 SEG 3 SV"},  // takes in the segment beyond the count of 2
+        {kPtnRowSegCount, "100", "PTN 4 SEG count"},
+        {kPtnRowSegCount, "3.5", "PTN 4 SEG count"},
+        {kPtnRowSegCount, "-1", "PTN 4 SEG count"},
+        {kPtnRowSegCount, "2x", "PTN 4 SEG count"},
     };
     for (const Case& c : cases) {
         CellTable& t = c.row > 0 ? pt : st;
         const int row = c.row > 0 ? c.row : -c.row;
         const std::string keep = t.text(4, row);
         t.setText(4, row, c.text);
-        EXPECT_EQ(StoreRangeFault(pt, st, c.optionCode), c.fault) << row << " " << c.text;
+        EXPECT_EQ(StoreRangeFault(pt, st), c.fault) << row << " '" << c.text << "'";
         t.setText(4, row, keep);
     }
 }

@@ -116,7 +116,7 @@ TEST(SimProgram, AnswersWhoOnItsTerminalAndStopsOnSigterm) {
     fs::create_directories(home.dir / "CFG");
     std::ofstream(home.dir / "CFG/SerialPorts.CFG") << "COM2\t/dev/ttyUSB0\r\nCOM1\t/dev/old\r\n";
 
-    Child c = spawn({"--home", home.dir.string(), "--meters", "3,7", "--reg", "7:614=2"});
+    Child c = spawn({"--home", home.dir.string(), "--meters", "3,7", "--reg", "7:614=2", "--ptn", "7:2:806=-3"});
     std::string line = readUntil(c.out, "\n", 5000);
     ASSERT_FALSE(line.empty()) << readUntil(c.err, "\n", 100);
     ASSERT_EQ(line.back(), '\n');
@@ -136,6 +136,15 @@ TEST(SimProgram, AnswersWhoOnItsTerminalAndStopsOnSigterm) {
     const std::string drr = std::string("\x02") + "07DRR,01,0614\r\n";
     ASSERT_EQ(write(fd, drr.data(), drr.size()), static_cast<ssize_t>(drr.size()));
     EXPECT_EQ(readUntil(fd, "\n", 3000), std::string("\x02") + "07DRR,OK,0002\r\n");
+
+    // A pattern header register set on the command line: load pattern 2's
+    // header and read END.SEG (806).
+    const std::string load = std::string("\x02") + "07DWR,03,0700,0002,0702,0000,0703,0002\r\n";
+    ASSERT_EQ(write(fd, load.data(), load.size()), static_cast<ssize_t>(load.size()));
+    EXPECT_EQ(readUntil(fd, "\n", 3000).substr(0, 9), std::string("\x02") + "07DWR,OK");
+    const std::string endseg = std::string("\x02") + "07DRR,01,0806\r\n";
+    ASSERT_EQ(write(fd, endseg.data(), endseg.size()), static_cast<ssize_t>(endseg.size()));
+    EXPECT_EQ(readUntil(fd, "\n", 3000), std::string("\x02") + "07DRR,OK,FFFD\r\n");
     close(fd);
 
     // The device can be opened again after the client let it go.
@@ -183,6 +192,11 @@ TEST(SimProgram, RefusesBadArguments) {
         {"--home", h, "--reg", "1:614"},
         {"--home", h, "--reg", "2:614=1"},  // meter 2 is not served
         {"--home", h, "--reg", "1:614=70000"},
+        {"--home", h, "--ptn", "1:2:810=5"},   // the sum is the meter's own
+        {"--home", h, "--ptn", "1:31:806=5"},
+        {"--home", h, "--ptn", "1:2:806"},
+        {"--home", h, "--ptn", "2:2:806=1"},   // meter 2 is not served
+        {"--home", h, "--ptn", "1:2:806=40000"},
         {"--home", h, "--fault", "1:loud"},
         {"--home", h, "--fault", "1:ng:0"},
         {"--home", h, "--fault", "1:ng:101"},
