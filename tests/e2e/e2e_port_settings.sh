@@ -48,6 +48,7 @@ waitfor 50 boxgone || fail "the message box did not close"
 sleep 1
 [ ! -s "$work/sim.log" ] || fail "a request reached the meters after the refusal"
 echo "e2e: Port Open on $device refused, nothing sent"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 e2e_quit
 
 # 9600,N,8,1 with RTS Control ON: the line works.

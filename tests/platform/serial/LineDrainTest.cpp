@@ -46,6 +46,9 @@ TEST(LineDrain, WaitsForTheQueueAndTheLineTimeAndGivesUpOnAStalledLine) {
         const auto took = Clock::now() - begin;
         EXPECT_EQ(sent, c.sent);
         EXPECT_GE(took, c.atLeast);
+        // Bounded: it ends one poll step after its time, give or take a busy
+        // machine's scheduling, far below this margin.
+        EXPECT_LT(took, c.atLeast + std::chrono::seconds(2));
         if (c.busyPolls >= 0) EXPECT_EQ(polls, c.busyPolls + 1 + (c.atLeast > milliseconds(0) ? 1 : 0));
     }
 }
