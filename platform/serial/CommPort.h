@@ -78,8 +78,14 @@ private:
 // the device held by another port of this process, or by another program
 // (flock, TIOCEXCL) -> 8005; unreadable settings text -> 380; anything else
 // (no permission, settings the driver refuses) -> 8100 "Cannot open COMn
-// (/dev/...): <system error>" or "Cannot set COMn (/dev/...) to <settings>: ...".
+// (/dev/...): <system error>" or "Cannot set COMn (/dev/...) to <settings>: ...";
+// the line is read back after setting it, and settings it does not hold are
+// named: "...: the device did not take parity E, data bits 7" (the line is
+// then left as it was found).
 // Raw mode, no flow control. RTS on a device without modem lines is a no-op.
+// Dropping a raised RTS waits until the bytes written have left the line, at
+// most their time on the line plus one second (then the unsent rest is
+// dropped), as a write gives up after a second in which the line takes nothing.
 std::unique_ptr<CommPort> makeTtyCommPort();
 
 // The device path that port n maps to (see above).

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 #include <vector>
 
 #include <termios.h>
@@ -46,6 +47,24 @@ std::optional<CommSettings> fail(std::string* why, std::string text) {
     return std::nullopt;
 }
 
+tcflag_t sizeFlag(int dataBits) {
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+// The parity letter that a termios' flags stand for.
+char parityOf(tcflag_t cflag) {
+    if (!(cflag & PARENB)) return 'N';
+#ifdef CMSPAR
+    if (cflag & CMSPAR) return (cflag & PARODD) ? 'M' : 'S';
+#endif
+    return (cflag & PARODD) ? 'O' : 'E';
+}
+
 }  // namespace
 
 std::optional<speed_t> termiosSpeed(int baud) {
@@ -62,12 +81,7 @@ bool applyCommSettings(termios& t, const CommSettings& s) {
     t.c_cflag &= ~CMSPAR;
 #endif
     t.c_cflag |= CLOCAL | CREAD;
-    switch (s.dataBits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    default: t.c_cflag |= CS8; break;
-    }
+    t.c_cflag |= sizeFlag(s.dataBits);
     switch (s.parity) {
     case 'E': t.c_cflag |= PARENB; t.c_iflag |= INPCK; break;
     case 'O': t.c_cflag |= PARENB | PARODD; t.c_iflag |= INPCK; break;
@@ -92,6 +106,31 @@ bool applyCommSettings(termios& t, const CommSettings& s) {
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
     return true;
+}
+
+std::string settingsNotHeld(const CommSettings& s, const termios& got) {
+    std::string out;
+    auto add = [&out](const std::string& what) {
+        if (!out.empty()) out += ", ";
+        out += what;
+    };
+    const speed_t want = termiosSpeed(s.baud).value_or(B9600);
+    const speed_t in = ::cfgetispeed(&got);
+    // An input speed of 0 means "the same as the output speed".
+    if (::cfgetospeed(&got) != want || (in != 0 && in != want)) add("baud rate " + std::to_string(s.baud));
+    if (parityOf(got.c_cflag) != s.parity) add(std::string("parity ") + s.parity);
+    if ((got.c_cflag & CSIZE) != sizeFlag(s.dataBits)) add("data bits " + std::to_string(s.dataBits));
+    if (((got.c_cflag & CSTOPB) != 0) != (s.stopBits != CommStopBits::One))
+        add(std::string("stop bits ") + (s.stopBits == CommStopBits::One       ? "1"
+                                         : s.stopBits == CommStopBits::Two ? "2"
+                                                                            : "1.5"));
+    return out;
+}
+
+double characterSeconds(const CommSettings& s) {
+    const double stop = s.stopBits == CommStopBits::One ? 1 : s.stopBits == CommStopBits::Two ? 2 : 1.5;
+    const double bits = 1 + s.dataBits + (s.parity == 'N' ? 0 : 1) + stop;
+    return bits / static_cast<double>(s.baud > 0 ? s.baud : 9600);
 }
 
 std::optional<CommSettings> parseCommSettings(std::string_view text, std::string* why) {

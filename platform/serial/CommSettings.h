@@ -36,4 +36,14 @@ std::optional<speed_t> termiosSpeed(int baud);
 // expressed (mark or space parity where the system has no CMSPAR).
 bool applyCommSettings(termios& t, const CommSettings& s);
 
+// The line settings of `s` that the device's termios `got` (as read back
+// after setting it) does not hold, named for the user and joined by ", ":
+// "baud rate 4800", "parity E", "data bits 7", "stop bits 2". Empty when the
+// device holds them all.
+std::string settingsNotHeld(const CommSettings& s, const termios& got);
+
+// Seconds one character takes on the line: start bit, data bits, parity bit
+// and stop bits at the baud rate.
+double characterSeconds(const CommSettings& s);
+
 }  // namespace zq

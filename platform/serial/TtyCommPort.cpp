@@ -3,6 +3,7 @@
 
 #include "CommPort.h"
 #include "CommSettings.h"
+#include "LineDrain.h"
 
 #include "common/ProgramFolder.h"
 #include "common/TextFile.h"
@@ -10,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -110,10 +112,15 @@ private:
     void readWaiting();
     void applyRts();
     void dropNotifier();
-    bool configure(const CommSettings& s, int* err);
+    bool configure(const CommSettings& s, std::string* why);
 
     int fd_ = -1;
     bool rts_ = false;
+    // Since RTS was raised: when, and how many bytes the driver took; with the
+    // line's time per character they give the earliest end of the transmission.
+    std::chrono::steady_clock::time_point rtsRaisedAt_;
+    std::size_t sentWithRts_ = 0;
+    double charSeconds_ = 0;
     std::optional<DeviceKey> key_;
     std::string buffer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -197,13 +204,15 @@ bool TtyCommPort::open(CommError* err) {
     ::ioctl(fd, TIOCEXCL);
 
     fd_ = fd;
-    int e = 0;
-    if (!configure(*cs, &e)) {
+    std::string notSet;
+    if (!configure(*cs, &notSet)) {
+        // Leave the line as it was found.
+        ::tcsetattr(fd, TCSANOW, &probe);
         fd_ = -1;
         ::ioctl(fd, TIOCNXCL);
-        return giveUp(kCommErrDevice,
-                      "Cannot set " + name + " to " + settings() + ": " + systemText(e));
+        return giveUp(kCommErrDevice, "Cannot set " + name + " to " + settings() + ": " + notSet);
     }
+    charSeconds_ = characterSeconds(*cs);
     // The line starts empty, as a serial control's does: bytes that arrived
     // before the open (a reply to a program that has gone) are no answer to
     // anything this port sends.
@@ -218,18 +227,32 @@ bool TtyCommPort::open(CommError* err) {
     return true;
 }
 
-bool TtyCommPort::configure(const CommSettings& s, int* err) {
+// Sets the line and reads it back: a driver may apply part of a request and
+// still report success (a pseudo-terminal drops parity and data bits), or
+// refuse it whole. Either way a setting the device does not hold is named.
+bool TtyCommPort::configure(const CommSettings& s, std::string* why) {
     termios t {};
     if (::tcgetattr(fd_, &t) != 0) {
-        *err = errno;
+        *why = systemText(errno);
         return false;
     }
     if (!applyCommSettings(t, s)) {
-        *err = EINVAL;
+        *why = systemText(EINVAL);
         return false;
     }
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
-        *err = errno;
+    const int set = ::tcsetattr(fd_, TCSANOW, &t) == 0 ? 0 : errno;
+    termios got {};
+    if (::tcgetattr(fd_, &got) != 0) {
+        *why = systemText(set != 0 ? set : errno);
+        return false;
+    }
+    const std::string missing = settingsNotHeld(s, got);
+    if (!missing.empty()) {
+        *why = "the device did not take " + missing;
+        return false;
+    }
+    if (set != 0) {
+        *why = systemText(set);
         return false;
     }
     return true;
@@ -255,12 +278,28 @@ void TtyCommPort::close() {
 }
 
 void TtyCommPort::setRTSEnable(bool on) {
+    if (on && !rts_) {
+        rtsRaisedAt_ = std::chrono::steady_clock::now();
+        sentWithRts_ = 0;
+    }
     // Dropping a raised RTS ends a transmission: an RS-485 adapter that
-    // switches its direction by RTS must first have sent every byte written,
-    // so wait until the driver's output queue is empty.
+    // switches its direction by RTS must first have sent every byte written.
+    // Wait until the driver's output queue is empty, the transmitter too where
+    // the driver tells, and the bytes have had their time on the line; but a
+    // line that takes nothing is given up as a stalled write is: the unsent
+    // rest is dropped so that it cannot go out after RTS or ahead of the next
+    // frame, and the missing reply is the link's time-out.
     if (!on && rts_ && fd_ >= 0) {
-        while (::tcdrain(fd_) != 0 && errno == EINTR) {
-        }
+        const int fd = fd_;
+        auto pending = [fd] {
+            int queued = 0;
+            if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+            unsigned int lsr = 0;
+            return ::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT);
+        };
+        const auto lineTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(sentWithRts_) * charSeconds_));
+        if (!waitUntilSent(pending, rtsRaisedAt_, lineTime)) ::tcflush(fd_, TCOFLUSH);
     }
     rts_ = on;
     if (fd_ >= 0) applyRts();
@@ -280,6 +319,7 @@ void TtyCommPort::output(const std::string& bytes) {
         const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (w > 0) {
             done += static_cast<size_t>(w);
+            if (rts_) sentWithRts_ += static_cast<size_t>(w);
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
@@ -288,7 +328,7 @@ void TtyCommPort::output(const std::string& bytes) {
             // when the line takes nothing for a second (a stalled device).
             pollfd p {fd_, POLLOUT, 0};
             int r;
-            do r = ::poll(&p, 1, 1000);
+            do r = ::poll(&p, 1, static_cast<int>(kLineStallLimit.count()));
             while (r < 0 && errno == EINTR);
             if (r > 0 && (p.revents & POLLOUT)) continue;
         }

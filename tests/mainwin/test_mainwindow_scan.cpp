@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QPushButton>
 #include <QTableView>
@@ -177,6 +180,30 @@ TEST_F(ScanTest, MissingTtyDeviceShowsItsErrorText) {
     EXPECT_FALSE(win->MSComm1().isOpen());
     EXPECT_EQ(win->btnMenu[3]->text().toStdString(), "Port Open");
     EXPECT_EQ(panel(3), "");
+}
+
+// Settings the device does not hold: a pseudo-terminal runs without parity
+// whatever it is asked, so Port Open with parity E is refused by name and the
+// port stays closed rather than run a line other than the status bar shows.
+TEST_F(ScanTest, ParityThePseudoTerminalCannotHoldIsRefusedByName) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string device = ::ttyname(slave);
+    usableMeters({1});
+    writeCfg("SerialPorts.CFG", {"COM1\t" + device});
+    writeCfg("Comm.CFG", {"COM1", "9600", "E", "8", "1", "STD", "OFF"});
+    makeWindowWith(clock, [] { return zq::makeTtyCommPort(); });
+    EXPECT_EQ(panel(2), "9600,E,8,1");
+    trigger(MainMenu::mSetPortOpen);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].toStdString(),
+              "Cannot set COM1 (" + device + ") to 9600,E,8,1: the device did not take parity E");
+    EXPECT_FALSE(win->MSComm1().isOpen());
+    EXPECT_EQ(win->btnMenu[3]->text().toStdString(), "Port Open");
+    EXPECT_EQ(action(MainMenu::mSetPortOpen)->text().toStdString(), "&Port Open");
+    EXPECT_NE(panel(3), "OPEN");
+    ::close(master);
+    ::close(slave);
 }
 
 // Clicks on the header row and on a meter that never answered change nothing;

@@ -311,12 +311,15 @@ TEST_F(GroupDialogs, CancelWritesNothing) {
 }
 
 TEST_F(GroupDialogs, DiIsEnabledOnlyForOptionData2Or3) {
-    for (const auto& [opt, enabled] : std::vector<std::pair<std::string, bool>>{
-             {"2", true}, {"3", true}, {"", false}, {"9", false}, {"1", false}}) {
-        m.MeterStatusTable.setText(4, m.gSelMeter + 1, opt);
+    const struct {
+        const char* opt;
+        bool enabled;
+    } cases[] = {{"2", true}, {"3", true}, {"", false}, {"9", false}, {"1", false}};
+    for (const auto& k : cases) {
+        m.MeterStatusTable.setText(4, m.gSelMeter + 1, k.opt);
         open(GroupWindow::GControl, [&](GroupDialog& d) {
             auto& c = dynamic_cast<frmZQ540_GControl&>(d);
-            EXPECT_EQ(c.cmbDI->isEnabled(), enabled) << "OPTDATA " << opt;
+            EXPECT_EQ(c.cmbDI->isEnabled(), k.enabled) << "OPTDATA " << k.opt;
             EXPECT_EQ(c.cmbDI->currentText(), QStringLiteral("ON"));
             c.btnOK->click();
         });

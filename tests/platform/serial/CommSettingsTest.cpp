@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zq {
 namespace {
 
@@ -97,6 +99,92 @@ TEST(CommSettings, BuildsRawTermiosForTheLine) {
         EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
         EXPECT_EQ(t.c_cc[VMIN], 1);
         EXPECT_EQ(t.c_cc[VTIME], 0);
+    }
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// The line as a device reports it back: the termios built for `asked`,
+// then changed by `change` as a driver might.
+template <class Change>
+termios readBack(const CommSettings& asked, Change change) {
+    termios t {};
+    EXPECT_TRUE(applyCommSettings(t, asked));
+    change(t);
+    return t;
+}
+
+TEST(CommSettings, NamesEverySettingTheDeviceDoesNotHold) {
+    const auto settings = [](const char* text) { return *parseCommSettings(text); };
+    const auto noChange = [](termios&) {};
+    const auto dropParity = [](termios& t) { t.c_cflag &= ~(PARENB | PARODD); };
+    const auto force8Bits = [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS8; };
+    const auto oddForEven = [](termios& t) { t.c_cflag |= PARODD; };
+    const auto oneStopBit = [](termios& t) { t.c_cflag &= ~CSTOPB; };
+    const auto twoStopBits = [](termios& t) { t.c_cflag |= CSTOPB; };
+    const auto speed9600 = [](termios& t) {
+        ::cfsetispeed(&t, B9600);
+        ::cfsetospeed(&t, B9600);
+    };
+    const auto inputSpeedOnly = [](termios& t) { ::cfsetispeed(&t, B1200); };
+    const auto inputSpeedZero = [](termios& t) { ::cfsetispeed(&t, B0); };
+    const auto pseudoTerminal = [](termios& t) {
+        t.c_cflag &= ~(CSIZE | PARENB);
+        t.c_cflag |= CS8;
+    };
+    const auto lostEverything = [](termios& t) {
+        t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB)) | CS8;
+        ::cfsetispeed(&t, B9600);
+        ::cfsetospeed(&t, B9600);
+    };
+    struct Case {
+        const char* asked;
+        std::function<void(termios&)> change;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"9600,N,8,1", noChange, ""},
+        {"4800,E,7,2", noChange, ""},
+        {"1200,O,8,1", noChange, ""},
+        {"300,M,8,1", noChange, ""},
+        {"300,S,5,1.5", noChange, ""},
+        {"9600,N,8,1", inputSpeedZero, ""},
+        {"9600,E,8,1", dropParity, "parity E"},
+        {"9600,O,8,1", dropParity, "parity O"},
+        {"9600,E,8,1", oddForEven, "parity E"},
+        {"9600,N,7,1", force8Bits, "data bits 7"},
+        {"9600,E,7,1", pseudoTerminal, "parity E, data bits 7"},
+        {"9600,N,8,2", oneStopBit, "stop bits 2"},
+        {"9600,N,8,1", twoStopBits, "stop bits 1"},
+        {"300,N,5,1.5", oneStopBit, "stop bits 1.5"},
+        {"4800,N,8,1", speed9600, "baud rate 4800"},
+        {"4800,N,8,1", inputSpeedOnly, "baud rate 4800"},
+        {"2400,O,7,2", lostEverything, "baud rate 2400, parity O, data bits 7, stop bits 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const CommSettings s = settings(c.asked);
+        EXPECT_EQ(settingsNotHeld(s, readBack(s, c.change)), c.missing);
+    }
+}
+
+TEST(CommSettings, CharacterTimeCountsStartDataParityAndStopBits) {
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"9600,N,8,1", 10.0 / 9600},
+        {"9600,E,8,1", 11.0 / 9600},
+        {"1200,E,7,2", 11.0 / 1200},
+        {"300,N,5,1.5", 7.5 / 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(characterSeconds(*parseCommSettings(c.text)), c.seconds);
     }
 }
 

@@ -2,6 +2,7 @@
 // (the "meter" end) and points COM5 at the slave through CFG/SerialPorts.CFG.
 
 #include "CommPort.h"
+#include "CommSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,71 @@ TEST_F(PtyPort, PutsTheDeviceIntoRawModeWithItsSpeed) {
     EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
     EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
     EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+// A pseudo-terminal holds speed and stop bits but no parity and only 8 data
+// bits. Depending on the line it starts from, the kernel either applies the
+// rest and reports success, or refuses the request whole ("Invalid
+// argument"); the test sets the starting line itself, both ways, and either
+// way the open must name what the device did not take.
+TEST_F(PtyPort, SettingsTheDeviceDoesNotHoldAreRefusedByName) {
+    termios fresh {};
+    ASSERT_EQ(::tcgetattr(slave_, &fresh), 0);
+    termios raw = fresh;
+    ASSERT_TRUE(applyCommSettings(raw, *parseCommSettings("9600,N,8,1")));
+    const struct {
+        const char* line;
+        const termios* start;
+    } starts[] = {{"cooked, as a new pseudo-terminal", &fresh}, {"raw 9600,N,8,1", &raw}};
+    const struct {
+        const char* settings;
+        const char* missing;
+    } cases[] = {
+        {"9600,E,8,1", "parity E"},
+        {"9600,O,8,1", "parity O"},
+        {"9600,N,7,1", "data bits 7"},
+        {"4800,E,7,2", "parity E, data bits 7"},
+    };
+    for (const auto& st : starts) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(st.line) + ": " + c.settings);
+            ASSERT_EQ(::tcsetattr(slave_, TCSANOW, st.start), 0);
+            auto port = makeTtyCommPort();
+            port->setCommPort(5);
+            port->setSettings(c.settings);
+            CommError err;
+            EXPECT_FALSE(port->open(&err));
+            EXPECT_FALSE(port->isOpen());
+            EXPECT_EQ(err.number, kCommErrDevice);
+            EXPECT_EQ(err.description, "Cannot set COM5 (" + slavePath_ + ") to " + c.settings +
+                                           ": the device did not take " + c.missing);
+            // The line is left as it was found.
+            termios after {};
+            ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+            EXPECT_EQ(after.c_cflag, st.start->c_cflag);
+            EXPECT_EQ(after.c_lflag, st.start->c_lflag);
+            EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(st.start));
+        }
+    }
+    // Settings it holds still open, and the refusals left the device free.
+    auto port = openPort(5, "4800,N,8,2");
+    EXPECT_TRUE(port->isOpen());
+}
+
+// With RTS raised, dropping it waits until the bytes have had their time on
+// the line (a pseudo-terminal moves them at once, as an adapter that reports
+// no transmitter state would seem to), and nothing written is lost.
+TEST_F(PtyPort, DroppingRtsWaitsForTheLineTimeOfTheBytesSent) {
+    auto port = openPort(5, "2400,N,8,1");
+    const std::string frame(60, 'x');  // 60 x 10 bits at 2400 baud: 250 ms
+    const auto begin = std::chrono::steady_clock::now();
+    port->setRTSEnable(true);
+    port->output(frame);
+    port->setRTSEnable(false);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_FALSE(port->rtsEnable());
+    EXPECT_EQ(fromPort(frame.size()), frame);
 }
 
 TEST_F(PtyPort, ReceiveEventFiresWithCode2OnlyOnceThresholdIsReached) {
