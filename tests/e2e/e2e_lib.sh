@@ -5,17 +5,37 @@
 # failure shows; from its start when log_head is set) and a function
 # show_extra (more to show on failure).
 
-# Runs the calling script again under Xvfb (screen $e2e_screen, default
-# 1280x900) unless it already is; exits 77
-# (skipped) when a tool is missing.
+# Runs the calling script again under an Xvfb of its own (screen $e2e_screen,
+# default 1280x900) unless it already is; exits 77 (skipped) when a tool is
+# missing. Xvfb picks a free display itself and writes its number once it
+# takes connections (-displayfd), so runs started at the same moment never
+# race for one display number.
 e2e_under_xvfb() {
-    local tool
+    local tool dfile xpid rc=0
     if [ -z "${ZQ_E2E_IN_XVFB:-}" ]; then
-        for tool in xvfb-run xdotool import convert; do
+        for tool in Xvfb xdotool import convert; do
             command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/test installs it)"; exit 77; }
         done
         export ZQ_E2E_IN_XVFB=1
-        exec xvfb-run -a -s "-screen 0 ${e2e_screen:-1280x900}x24" "$0" "$@"
+        dfile=$(mktemp /tmp/zq540-e2e-display-XXXXXX)
+        Xvfb -displayfd 3 -nolisten tcp -screen 0 "${e2e_screen:-1280x900}x24" 3>"$dfile" 2>"$dfile.log" &
+        xpid=$!
+        trap 'kill $xpid 2>/dev/null; rm -f "$dfile" "$dfile.log"' EXIT
+        trap 'exit 143' TERM INT
+        for _ in $(seq 200); do
+            [ -s "$dfile" ] && break
+            kill -0 "$xpid" 2>/dev/null || break
+            sleep 0.05
+        done
+        if [ ! -s "$dfile" ]; then
+            echo "e2e: Xvfb did not start"
+            cat "$dfile.log"
+            exit 1
+        fi
+        DISPLAY=:$(head -n 1 "$dfile")
+        export DISPLAY
+        "$0" "$@" || rc=$?
+        exit "$rc"
     fi
 }
 

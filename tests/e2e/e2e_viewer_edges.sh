@@ -55,12 +55,9 @@ start_viewer() {
     xdotool windowsize "$main" 1000 640
     xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
     sleep 0.3
-    xdotool key --clearmodifiers F5
-    waitfor 100 findname '^Open$' || fail "the open dialog did not appear"
-    sleep 0.7
-    xdotool type --delay 5 "$1"
-    xdotool key Return
-    waitfor 100 bash -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null 2>&1" || fail "the open dialog did not close"
+    # The chooser gets the focus before the path is typed: without a window
+    # manager nothing gives it one, and keys sent before would go astray.
+    e2e_answer_chooser F5 'Open$' "$1" "$main"
     sleep 1.5
     xdotool mousemove 2 2
     sleep 0.3
