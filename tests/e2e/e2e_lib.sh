@@ -170,11 +170,8 @@ e2e_start_viewer() {
     main=$wid
     sleep 1
     xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-    xdotool key --clearmodifiers F5
-    sleep 1.5
-    xdotool type --delay 5 "$log"
-    xdotool key Return
-    sleep 2
+    e2e_answer_chooser F5 'Open$' "$log" "$main"
+    sleep 1.3
 }
 e2e_findviewer() { wid=$(xdotool search --onlyvisible --name '^ZQ540 Graph Viewer KX2\.0\.0$' 2>/dev/null | head -1); [ -n "$wid" ]; }
 

@@ -63,15 +63,7 @@ redcount() {
 red0=$(redcount "$out/viewer-empty.png")
 
 # File > Open (F5): type the log's path into the file dialog.
-xdotool key --clearmodifiers F5
-dlg() { did=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1); [ -n "$did" ]; }
-waitfor 100 dlg || fail "the open dialog did not appear"
-sleep 0.5
-xdotool windowfocus --sync "$did" 2>/dev/null || true
-xdotool type --delay 5 "$log"
-xdotool key Return
-gone() { ! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
-waitfor 100 gone || fail "the open dialog did not close"
+e2e_answer_chooser F5 'Open$' "$log" "$vid"
 sleep 1.5
 # Move the pointer off the chart so that no crosshair is drawn.
 xdotool mousemove 5 5
@@ -93,13 +85,7 @@ xdotool mousemove 5 5
 two=$work/two.DAT
 { printf '%s\t00:00:00\t1\t2\t3\r\n' "$(date -d "$(head -1 "$log" | cut -f1) -1 day" +%F)"; cat "$log"; } >"$two"
 xdotool windowfocus --sync "$vid" 2>/dev/null || true
-xdotool key --clearmodifiers F5
-waitfor 100 dlg || fail "the open dialog did not appear again"
-sleep 0.5
-xdotool windowfocus --sync "$did" 2>/dev/null || true
-xdotool type --delay 5 "$two"
-xdotool key Return
-waitfor 100 gone || fail "the open dialog did not close"
+e2e_answer_chooser F5 'Open$' "$two" "$vid"
 sleep 1
 
 # Graph > X-axis Scale (Ctrl+X), and the calendar from its start date.

@@ -57,6 +57,8 @@ choose_file() {
     sleep 0.3
     xdotool key --clearmodifiers "$1"
     waitfor 100 finddialog '.' || fail "$1 opened no file chooser"
+    # Keys go to the chooser only once it has the focus (no window manager).
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
     sleep 0.7
     xdotool type --delay 5 "$2"
     sleep 0.3
