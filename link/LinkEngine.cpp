@@ -219,6 +219,8 @@ void LinkEngine::tmrSend_Timer() {
 }
 
 void LinkEngine::sendRequest() {
+    inFlight_ = RequestInFlight{};
+    m_.gLastSent = mdlZQ540::SentFrame{};
     if (m_.gLastMeter < 0 || m_.gMeterAddr.empty()) return;  // no meter list: stay idle
 
     // Only meters of the list are ever addressed. A request whose meter is not
@@ -327,6 +329,14 @@ void LinkEngine::sendRequest() {
         if (cur > 0) m_.SendDWR(cur, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
         break;
     default: break;  // any other code sends nothing
+    }
+    if (!m_.gLastSent.command.empty()) {
+        inFlight_.code = code;
+        inFlight_.address = m_.gLastSent.address;
+        inFlight_.meter = m_.MeterIndexOf(m_.gLastSent.address);
+        inFlight_.command = m_.gLastSent.command;
+        inFlight_.readCount = m_.gLastSent.readCount;
+        inFlight_.active = m_.gLastSent.written;
     }
 }
 

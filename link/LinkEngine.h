@@ -55,6 +55,18 @@ int SegCountFromCell(const std::string& text);
 // transfers): queued while the line scan runs, they wait for its end.
 bool HeldDuringScan(int code);
 
+// The request on the line: the code it was sent for, the meter it went to and
+// what its reply must carry. Set anew by each send tick; `active` tells that
+// the frame went on the line (false with the port closed or nothing sent).
+struct RequestInFlight {
+    int code = 0;
+    int meter = -1;      // meter index it went to (-1: none)
+    int address = 0;
+    std::string command;  // "WHO", "DRS", "DRR", "DWS", "DWR"
+    int readCount = 0;   // values a read reply must hold (0: WHO and writes)
+    bool active = false;
+};
+
 class LinkEngine {
 public:
     static constexpr int kSendMs = 50;
@@ -117,6 +129,7 @@ public:
     const std::string& portButtonCaption() const { return portButtonCaption_; }
     int timeOverRun() const { return timeOverRun_; }
     const std::string& rxFrame() const { return rxFrame_; }
+    const RequestInFlight& inFlight() const { return inFlight_; }
 
     // Booking of one outcome on the current meter's row (cells and counters).
     void BookOutcome(ReplyOutcome o);
@@ -157,6 +170,7 @@ private:
     PatternEditorHook* ptnHook_ = nullptr;
     MainWindowHook* mainHook_ = nullptr;
 
+    RequestInFlight inFlight_;
     std::string rxFrame_;  // RxFrame; its size is RxCount
     bool rxHasOK_ = false;
     bool rxHasNG_ = false;

@@ -278,6 +278,13 @@ bool mdlZQ540::CheckRecvSum(std::string_view reply) const {
 
 void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways) {
     LogCommFrame(frame, "SEND");
+    // Every frame has STX, two address digits and three command letters; the
+    // reads carry their count at bytes 7 and 8.
+    auto digit = [&](std::size_t i) { return frame.size() > i ? frame[i] - '0' : 0; };
+    gLastSent = SentFrame{};
+    gLastSent.address = digit(1) * 10 + digit(2);
+    gLastSent.command = frame.size() >= 6 ? frame.substr(3, 3) : std::string();
+    if (gLastSent.command == "DRS" || gLastSent.command == "DRR") gLastSent.readCount = digit(7) * 10 + digit(8);
     if (!gMSComm) return;
     gMSComm->setRThreshold(threshold);
     if (!gMSComm->isOpen()) return;
@@ -285,6 +292,7 @@ void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways
     const bool rts = gCommRTS == "ON";
     if (rts) gMSComm->setRTSEnable(true);
     gMSComm->output(frame);
+    gLastSent.written = true;
     if (nulAlways || rts) {
         gMSComm->output(std::string(1, '\0'));
         gMSComm->setRTSEnable(false);

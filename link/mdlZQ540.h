@@ -125,6 +125,18 @@ public:
     // ---- access lock -------------------------------------------------------
     bool gLocked = false;
 
+    // The last request frame the senders built: the meter address and the
+    // command letters its reply must carry and, for a read, the number of
+    // values asked for (0 for WHO and writes). `written` is false when the
+    // port was closed and nothing went on the line.
+    struct SentFrame {
+        int address = 0;
+        std::string command;
+        int readCount = 0;
+        bool written = false;
+    };
+    SentFrame gLastSent;
+
     // ---- bound by the link engine at start --------------------------------
     CommPort* gMSComm = nullptr;    // the serial control
     Timer* gTmrRecvErr = nullptr;   // the reply time-out timer
