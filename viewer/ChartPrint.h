@@ -4,7 +4,7 @@
 
 #include "CellTable.h"
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace zq {
 
@@ -12,6 +12,6 @@ class Chart;
 
 // Prints `chart` on `printer`; empty margin cells print as 0. False when the
 // printer could not print (nothing is reported to the user).
-bool printChart(const Chart& chart, const CellTable& sprdHSM, QPrinter& printer);
+bool printChart(const Chart& chart, const CellTable& sprdHSM, QPagedPaintDevice& printer);
 
 }  // namespace zq

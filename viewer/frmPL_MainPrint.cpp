@@ -37,8 +37,9 @@ void frmPL_Main::mPrintPrint_Click()
         dialogs().messageBox(printProblemMessage(*job));
         return;
     }
-    if (!printChart(*Chart1, m_.sprdHSM, *job->printer()) || !job->finish())
-        dialogs().messageBox(printFailedMessage(*job));
+    const bool drawn = printChart(*Chart1, m_.sprdHSM, *job->device());
+    if (const QString failed = handOver(*job, drawn); !failed.isEmpty())
+        dialogs().messageBox(failed);
 }
 
 }  // namespace zq

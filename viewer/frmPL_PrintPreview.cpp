@@ -451,11 +451,11 @@ void frmPL_PrintPreview::btnPrint_Click()
         return;
     }
     bool cancelled = false;
-    const bool drawn = printGridWithAbort(*job->printer(), *grid_, opt, this, &cancelled);
+    const bool drawn = printGridWithAbort(*job->device(), *grid_, opt, this, &cancelled);
     if (cancelled)
         return;
-    if (!drawn || !job->finish())
-        dialogs_.messageBox(printFailedMessage(*job));
+    if (const QString failed = handOver(*job, drawn); !failed.isEmpty())
+        dialogs_.messageBox(failed);
 }
 
 void frmPL_PrintPreview::btnClose_Click()

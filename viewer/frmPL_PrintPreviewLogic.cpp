@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QDir>
+
 #include "GridPrint.h"
 #include "Numbers.h"
 #include "PrintJob.h"
@@ -192,6 +194,7 @@ QString printProblemMessage(const PrintJob& job)
         return QStringLiteral("Print could not start: the print service answered \"%1\".").arg(job.reason());
     case PrintJob::Problem::FileNotWritable:
     case PrintJob::Problem::NotTaken:
+    case PrintJob::Problem::NotWritten:
         break;
     }
     return printFailedMessage(job);
@@ -199,12 +202,29 @@ QString printProblemMessage(const PrintJob& job)
 
 QString printFailedMessage(const PrintJob& job)
 {
+    if (job.problem() == PrintJob::Problem::NotWritten || job.problem() == PrintJob::Problem::None) {
+        const QString folder = QDir::toNativeSeparators(job.documentFolder());
+        if (job.reason().isEmpty())
+            return QStringLiteral("Print could not start: the print document could not be written in \"%1\".")
+                .arg(folder);
+        return QStringLiteral("Print could not start: the print document could not be written in \"%1\" (%2).")
+            .arg(folder, job.reason());
+    }
     if (!job.toPrinter())
         return QStringLiteral("Print could not start: \"%1\" cannot be written.").arg(job.destination());
     if (job.reason().isEmpty())
         return QStringLiteral("Print could not start: the printer \"%1\" did not take the job.").arg(job.destination());
     return QStringLiteral("Print could not start: the printer \"%1\" did not take the job (%2).")
         .arg(job.destination(), job.reason());
+}
+
+QString handOver(PrintJob& job, bool drawn)
+{
+    if (!drawn)
+        job.abandon();
+    else if (job.finish())
+        return {};
+    return printFailedMessage(job);
 }
 
 }  // namespace zq::PrintPreviewLogic

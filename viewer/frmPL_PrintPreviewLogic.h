@@ -78,8 +78,12 @@ QString saveErrorMessage(const std::string& path);
 // cannot be written. Empty when it can.
 QString printProblemMessage(const PrintJob& job);
 // The message for a job whose document could not be handed over: the
+// document could not be written (its folder and the system's reason), the
 // printer did not take it (with the service's reason), or the file cannot
 // be written.
 QString printFailedMessage(const PrintJob& job);
+// Hands a job whose pages were drawn (`drawn`) over, or drops it when they
+// were not. The message to show when nothing was handed over; empty when it was.
+QString handOver(PrintJob& job, bool drawn);
 
 }  // namespace zq::PrintPreviewLogic

@@ -212,7 +212,7 @@ bool Chart::exportBitmap(const QString& path) const
     return toImage().save(path, "BMP");
 }
 
-bool Chart::print(QPrinter& printer, double topIn, double bottomIn, double leftIn, double rightIn,
+bool Chart::print(QPagedPaintDevice& printer, double topIn, double bottomIn, double leftIn, double rightIn,
                   int orientation) const
 {
     auto inch = [](double v) { return v > 0 ? v : 0.0; };
@@ -221,7 +221,7 @@ bool Chart::print(QPrinter& printer, double topIn, double bottomIn, double leftI
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
     renderTo(p, QRect(0, 0, page.width(), page.height()));
     return p.end();
 }

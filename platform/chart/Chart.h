@@ -12,7 +12,7 @@
 #include "ChartModel.h"
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace zq {
 
@@ -46,7 +46,7 @@ public:
     bool exportBitmap(const QString& path) const;
     // Prints the chart on one page: margins in inches (negative ones count as
     // 0), orientation kLandscape or else portrait. False when printing fails.
-    bool print(QPrinter& printer, double topIn, double bottomIn, double leftIn, double rightIn,
+    bool print(QPagedPaintDevice& printer, double topIn, double bottomIn, double leftIn, double rightIn,
                int orientation) const;
 
     QSize sizeHint() const override;

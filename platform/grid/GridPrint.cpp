@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -490,13 +491,27 @@ int millimetresToTwips(double mm)
     return int(roundHalfEven(mm * 56.7));
 }
 
-bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrintOptions& options,
+void setPrintTitle(QPagedPaintDevice& printer, const QString& title)
+{
+    if (auto* p = dynamic_cast<QPrinter*>(&printer))
+        p->setDocName(title);
+    else if (auto* w = dynamic_cast<QPdfWriter*>(&printer))
+        w->setTitle(title);
+}
+
+bool printGrid(QPagedPaintDevice& printer, const GridPrintSource& source, const GridPrintOptions& options,
                const std::function<bool(std::int64_t, std::int64_t)>& progress)
 {
-    printer.setDocName(options.jobName);
-    printer.setFullPage(true);
+    auto* realPrinter = dynamic_cast<QPrinter*>(&printer);
+    setPrintTitle(printer, options.jobName);
+    if (realPrinter)
+        realPrinter->setFullPage(true);
     printer.setPageOrientation(options.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const auto abort = [realPrinter] {
+        if (realPrinter)
+            realPrinter->abort();
+    };
 
     const GridPrintLayout layout(source, options, printer.pageLayout().pageSize());
     const std::int64_t count = layout.pageCount();
@@ -513,10 +528,10 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRectF target = printer.pageLayout().fullRectPixels(printer.logicalDpiX());
     for (std::int64_t page = from; page <= to; ++page) {
         if (progress && !progress(page - from, to - from + 1)) {
-            printer.abort();
+            abort();
             p.end();
             return false;
         }
@@ -527,14 +542,14 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
         layout.renderPage(p, page, QRectF(0, 0, target.width(), target.height()));
     }
     if (progress && !progress(to - from + 1, to - from + 1)) {
-        printer.abort();
+        abort();
         p.end();
         return false;
     }
     return p.end();
 }
 
-bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
+bool printGridWithAbort(QPagedPaintDevice& printer, const GridPrintSource& source,
                         const GridPrintOptions& options, QWidget* parent, bool* cancelled)
 {
     // The bar counts pages (in millionths of the job beyond a million pages);

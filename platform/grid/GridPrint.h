@@ -24,7 +24,7 @@
 #include "CellTable.h"
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace zq {
 
@@ -169,12 +169,16 @@ private:
 // The paper of the system's default printer (A4 when there is none).
 QPageSize defaultPaper();
 
+// Names the document a printer or PDF writer makes (the print job's name).
+void setPrintTitle(QPagedPaintDevice& printer, const QString& title);
+
 // Prints the pages of the options' range (clipped to the page count) on the
-// printer; the printer's own margins are set to 0 (the layout holds them).
-// `progress` is asked before each page and once more after the last (pages
-// drawn so far, pages to draw) and may stop the job by returning false; the
-// printer is then aborted and false returned. True when every page was drawn.
-bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrintOptions& options,
+// printer (a QPrinter or a QPdfWriter); the printer's own margins are set to
+// 0 (the layout holds them). `progress` is asked before each page and once
+// more after the last (pages drawn so far, pages to draw) and may stop the
+// job by returning false; a printer is then aborted and false returned. True
+// when every page was drawn.
+bool printGrid(QPagedPaintDevice& printer, const GridPrintSource& source, const GridPrintOptions& options,
                const std::function<bool(std::int64_t, std::int64_t)>& progress = {});
 
 // The same, with a modal progress window showing the abort message and a
@@ -182,7 +186,7 @@ bool printGrid(QPrinter& printer, const GridPrintSource& source, const GridPrint
 // the user's Cancel ended the job: up to the end of the last page Cancel
 // stops it. Pages drawn before a Cancel stay in the printer's output: print
 // into a PrintJob, which hands nothing over unless it is finished.
-bool printGridWithAbort(QPrinter& printer, const GridPrintSource& source,
+bool printGridWithAbort(QPagedPaintDevice& printer, const GridPrintSource& source,
                         const GridPrintOptions& options, QWidget* parent, bool* cancelled = nullptr);
 
 // Twips per millimetre as the programs convert margins (x 56.7).

@@ -1,8 +1,9 @@
-// One print job. Its pages are drawn on printer(), which writes a PDF into a
+// One print job. Its pages are drawn on device(), which writes a PDF into a
 // private temporary folder; finish() hands that document over, whole, to
 // the default printer's queue (or, for a file job, puts it under the file's
 // name). A job that ends without finish() (cancelled, failed) hands nothing
-// to anyone and leaves no file behind.
+// to anyone and leaves no file behind. A document that could not be written
+// whole (a full disk, a file size limit) is never handed over either.
 //
 // A printer job keeps what printing straight to the printer would do: the
 // printer's paper and printable area, its copies, duplex and colour mode;
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QString>
 
@@ -32,6 +34,7 @@ public:
         ServiceError,     // the service's own reason: reason()
         FileNotWritable,  // a file job whose file cannot be written
         NotTaken,         // the printer's queue refused the document: reason()
+        NotWritten,       // the document could not be written in documentFolder(): reason()
     };
 
     // A job for the default printer of `service`. problem() says why it
@@ -50,29 +53,50 @@ public:
     // The printer's name or the file's path.
     QString destination() const { return destination_; }
     // Where the pages are drawn; null while problem() is set.
-    QPrinter* printer() const { return printer_.get(); }
+    QPdfWriter* device() const { return writer_.get(); }
     // The private document the pages go into (empty while problem() is set).
     QString documentPath() const { return document_; }
+    // The folder the document is written in: the temporary folder for a
+    // printer job, the file's folder for a file job.
+    QString documentFolder() const { return folder_; }
 
-    // Hands the finished document over. False when it could not be
-    // (problem() says why); the document is removed either way.
+    // Hands the finished document over, once every write to it succeeded
+    // and it was closed cleanly. False when it could not be (problem() says
+    // why); the document is removed either way.
     bool finish();
+    // Drops a job whose pages could not all be drawn: nothing is handed
+    // over and the document goes. problem() becomes NotWritten when a write
+    // to the document had failed.
+    void abandon();
     // The job number the queue gave (0 for a file job or before finish()).
     int jobNumber() const { return jobNumber_; }
 
 private:
+    class Document;
+
     PrintJob() = default;
+    // Opens document_ and the PDF writer on it; false (NotWritten) when the
+    // file cannot be created.
+    bool openDocument();
+    // Closes the document; false (NotWritten, with the system's reason)
+    // unless every byte written reached the file and it ends as a PDF does.
+    bool closeDocument();
+    void fail(Problem problem, const QString& reason);
 
     Problem problem_ = Problem::None;
     QString reason_;
     QString destination_;
+    QString folder_;
     PrintService* service_ = nullptr;
     std::unique_ptr<QTemporaryDir> dir_;    // printer job: the private folder
     std::unique_ptr<QTemporaryFile> file_;  // file job: beside the file
     QString document_;
-    std::unique_ptr<QPrinter> printer_;
+    // Declared after the folder and file so that they go first.
+    std::unique_ptr<Document> out_;
+    std::unique_ptr<QPdfWriter> writer_;
     int copies_ = 1;
     bool collate_ = false;
+    bool grayscale_ = false;
     QPrinter::DuplexMode duplex_ = QPrinter::DuplexNone;
     int jobNumber_ = 0;
     bool finished_ = false;

@@ -10,6 +10,13 @@
 # - the Data List of 200,000 samples: the preview's Print, then Cancel in
 #   "Printing - Click Cancel to quit" (print-queue-cancel.png): no job
 #   reaches the queue, nothing is said, no temporary print file is left;
+# - a print document folder without room (a 16 KB tmpfs of the viewer's own,
+#   or a 12 KB file size limit where no mount can be made): Ctrl+P of a
+#   300-line chart and the data list's print of several pages and of one
+#   page each show a message, hand no job to the queue and leave nothing in
+#   the folder (print-queue-noroom-chart.png, print-queue-noroom-list.png,
+#   print-queue-noroom-onepage.png); TMPDIR naming a plain file, the same
+#   (print-queue-tmpdir-file.png);
 # - the viewer's Helper > Help and ZQ540's Helper > ZQ540 Manual, whose
 #   opener (xdg-open) ends with status 4: the "Open with" dialog names the
 #   file (help-openwith-viewer.png, help-openwith-main.png).
@@ -122,6 +129,91 @@ waitfor 50 gone '^Data List$' || fail "the data list did not close"
 xdotool windowfocus "$main" 2>/dev/null
 xdotool key --clearmodifiers F1
 expect_open_with "$home/Help/ZQ540KX_Plotta.chm" help-openwith-viewer.png
+kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended"
+kill "$zqpid" 2>/dev/null
+wait "$zqpid" 2>/dev/null
+zqpid=
+
+# ---- a print document folder without room -------------------------------------------------
+# 300 samples (a chart, a data list of several pages) and 20 (one page).
+for n in 300 20; do
+    awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) { t = i * 3;
+        printf "2026-12-17\t%02d:%02d:%02d\t%d.5\t%d.25\t%d\r\n", 8 + int(t / 3600), int(t % 3600 / 60), t % 60,
+            100 + i % 7, 98 + i % 11, i % 100 } }' >"$work/room${n}_01.DAT"
+done
+small=$work/small-tmp
+mkdir -p "$small"
+# Runs a program with TMPDIR on a 16 KB tmpfs in a mount namespace of its
+# own (nothing outside sees it); without the right to mount, under a file
+# size limit of 12 KB instead (SIGXFSZ ignored, so the write fails).
+{
+    echo '#!/bin/bash'
+    printf 'export TMPDIR=%q\n' "$small"
+    echo 'if unshare -m --propagation private true 2>/dev/null; then'
+    echo '    exec unshare -m --propagation private bash -c '\''mount -t tmpfs -o size=16k,mode=1777 tmpfs "$TMPDIR" 2>/dev/null || { trap "" XFSZ; ulimit -f 12; }; exec "$@"'\'' small-tmp "$@"'
+    echo 'fi'
+    echo "trap '' XFSZ"
+    echo 'ulimit -f 12'
+    echo 'exec "$@"'
+} >"$work/bin/small-tmp"
+chmod +x "$work/bin/small-tmp"
+left_in_small() { nsenter -t "$zqpid" -m ls -A "$small" 2>/dev/null || ls -A "$small"; }
+# Expects the message of a print that could not be written ($2 names the
+# print); screenshot $1.
+expect_noroom() {
+    waitfor 300 findname '^ZQ540_Plotta$' || fail "$2 showed no message"
+    sleep 0.5
+    import -window "$wid" "$out/$1" || true
+    xdotool key --clearmodifiers Return
+    waitfor 50 gone '^ZQ540_Plotta$' || fail "the message did not close"
+    sleep 1
+    [ "$(jobs_in Desk)" -eq 1 ] || fail "$2 handed a job to the printer ($(jobs_in Desk) jobs)"
+    [ -z "$(left_in_small)" ] || fail "$2 left $(left_in_small) in the temporary folder"
+}
+# The data list's print of the loaded file, through its preview.
+print_list() {
+    xdotool windowfocus "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+g
+    sleep 0.5
+    xdotool key Up Return
+    waitfor 150 findname '^Data List$' || fail "Graph > Data List opened no window"
+    list=$wid
+    sleep 1
+    xdotool windowfocus "$list" 2>/dev/null
+    xdotool key --clearmodifiers alt+p
+    waitfor 150 findname '^Print Preview$' || fail "the data list's Print opened no preview"
+    preview=$wid
+    sleep 1.5
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key --clearmodifiers alt+p
+    expect_noroom "$1" "$2"
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key --clearmodifiers alt+c
+    waitfor 50 gone '^Print Preview$' || fail "the preview did not close"
+    xdotool windowfocus "$list" 2>/dev/null
+    xdotool key --clearmodifiers alt+c
+    waitfor 50 gone '^Data List$' || fail "the data list did not close"
+}
+e2e_start_viewer "$work/room300_01.DAT" "$work/bin/small-tmp"
+xdotool windowfocus "$main" 2>/dev/null
+xdotool key --clearmodifiers ctrl+p
+expect_noroom print-queue-noroom-chart.png "Print > Print of the chart without room"
+print_list print-queue-noroom-list.png "the data list's print of several pages without room"
+xdotool windowfocus "$main" 2>/dev/null
+e2e_answer_chooser F5 'Open$' "$work/room20_01.DAT" "$main"
+sleep 1.3
+print_list print-queue-noroom-onepage.png "the data list's print of one page without room"
+kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended"
+kill "$zqpid" 2>/dev/null
+wait "$zqpid" 2>/dev/null
+zqpid=
+
+# TMPDIR naming a plain file: no print document can be made at all.
+: >"$work/plain-file"
+e2e_start_viewer "$work/room20_01.DAT" TMPDIR="$work/plain-file"
+xdotool windowfocus "$main" 2>/dev/null
+xdotool key --clearmodifiers ctrl+p
+expect_noroom print-queue-tmpdir-file.png "Print > Print with TMPDIR naming a plain file"
 kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended"
 kill "$zqpid" 2>/dev/null
 wait "$zqpid" 2>/dev/null

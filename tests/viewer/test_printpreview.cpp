@@ -18,9 +18,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include "CellTable.h"
 #include "Chart.h"
 #include "ChartPrint.h"
+#include "FileSizeLimit.h"
 #include "GridFile.h"
 #include "GridPreview.h"
 #include "GridPrint.h"
@@ -29,9 +34,11 @@
 #include "PrivateCups.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
+#include "frmPL_Main.h"
 #include "frmPL_PMargin.h"
 #include "frmPL_PrintPreview.h"
 #include "frmPL_PrintPreviewLogic.h"
+#include "mdlZQ540_Plotta.h"
 
 using namespace zq;
 using namespace zq::PrintPreviewLogic;
@@ -492,6 +499,100 @@ TEST_F(PrivateQueue, CancelHandsNothingToThePrinter)
     printCancellingAt(*w, -1);
     EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before + 1);
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// The chart (Print > Print, Ctrl+P) and the data list's print of one page
+// and of several, with a temporary folder that runs out of room (a file
+// size limit, which fails the writes as a full disk does): the queue gets
+// no job, no temporary file is left, and the message names the folder and
+// the system's reason. The same prints with room reach the queue. TMPDIR
+// naming a plain file is told the same way.
+TEST_F(PrivateQueue, DocumentFolderWithoutRoomHandsNothingToThePrinter)
+{
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("Desk"), true));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/CFG")));
+    qputenv("ZQ540_HOME", QFile::encodeName(home));
+    const QString log = dir.filePath(QStringLiteral("furnace_01.DAT"));
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 300; ++i)
+            f.write(QStringLiteral("2026-12-17\t%1:%2:%3\t%4.5\t%5.25\t%6\r\n")
+                        .arg(8 + i * 3 / 3600, 2, 10, QLatin1Char('0'))
+                        .arg(i * 3 / 60 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(i * 3 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(100 + i % 7)
+                        .arg(98 + i % 11)
+                        .arg(i % 100)
+                        .toLatin1());
+    }
+    mdlZQ540_Plotta m;
+    frmPL_Main main(m, dialogs);
+    m.gLoadedPath = log.toStdString();
+    main.LoadDataFile();
+    ASSERT_EQ(m.gLoadedCount, 300);
+
+    ListGrid onePage(10), severalPages(200);
+    const auto preview = [&](ListGrid& g) {
+        auto w = std::make_unique<frmPL_PrintPreview>(&g.source, QStringLiteral("Data List"), dateLine, dialogs, cfg());
+        w->setPaper(QPageSize(QPageSize::A4));
+        return w;
+    };
+    auto previewOne = preview(onePage);
+    auto previewSeveral = preview(severalPages);
+    ASSERT_EQ(previewOne->sprdPreview->pageCount(), 1);
+    ASSERT_GE(previewSeveral->sprdPreview->pageCount(), 3);
+    struct Case {
+        const char* what;
+        std::function<void()> print;
+    } cases[] = {{"chart", [&] { main.mPrintPrint_Click(); }},
+                 {"data list, one page", [&] { previewOne->btnPrint_Click(); }},
+                 {"data list, several pages", [&] { previewSeveral->btnPrint_Click(); }}};
+
+    const int before = cups->jobCount(QStringLiteral("Desk"));
+    const QString full = QStringLiteral("Print could not start: the print document could not be written in \"%1\" (%2).")
+                             .arg(temp(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        {
+            const FileSizeLimit room(12 * 1024);
+            c.print();
+        }
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].toStdString(), full.toStdString());
+        EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before);
+        EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(QLatin1Char(' ')).toStdString();
+    }
+
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("TMPDIR", QFile::encodeName(plain));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        c.print();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0],
+                  QStringLiteral("Print could not start: the print document could not be written in \"%1\" (%2).")
+                      .arg(plain, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+        EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before);
+    }
+
+    qputenv("TMPDIR", QFile::encodeName(temp()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        c.print();
+        EXPECT_TRUE(dialogs.messages().empty()) << (dialogs.messages().empty() ? std::string() : dialogs.messages()[0].toStdString());
+    }
+    EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before + 3) << cups->errorLog().toStdString();
+    EXPECT_TRUE(leftInTemp().isEmpty());
+    qunsetenv("ZQ540_HOME");
 }
 
 namespace {
