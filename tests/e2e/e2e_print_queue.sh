@@ -10,7 +10,7 @@
 # - the Data List of 200,000 samples: the preview's Print, then Cancel in
 #   "Printing - Click Cancel to quit" (print-queue-cancel.png): no job
 #   reaches the queue, nothing is said, no temporary print file is left;
-# - a print document folder without room (a 16 KB tmpfs of the viewer's own,
+# - a print document folder without room (a 12 KB tmpfs of the viewer's own,
 #   or a 12 KB file size limit where no mount can be made): Ctrl+P of a
 #   300-line chart and the data list's print of several pages and of one
 #   page each show a message, hand no job to the queue and leave nothing in
@@ -143,21 +143,22 @@ for n in 300 20; do
 done
 small=$work/small-tmp
 mkdir -p "$small"
-# Runs a program with TMPDIR on a 16 KB tmpfs in a mount namespace of its
+# Runs a program with TMPDIR on a 12 KB tmpfs in a mount namespace of its
 # own (nothing outside sees it); without the right to mount, under a file
 # size limit of 12 KB instead (SIGXFSZ ignored, so the write fails).
 {
     echo '#!/bin/bash'
     printf 'export TMPDIR=%q\n' "$small"
     echo 'if unshare -m --propagation private true 2>/dev/null; then'
-    echo '    exec unshare -m --propagation private bash -c '\''mount -t tmpfs -o size=16k,mode=1777 tmpfs "$TMPDIR" 2>/dev/null || { trap "" XFSZ; ulimit -f 12; }; exec "$@"'\'' small-tmp "$@"'
+    echo '    exec unshare -m --propagation private bash -c '\''mount -t tmpfs -o size=12k,mode=1777 tmpfs "$TMPDIR" 2>/dev/null || { trap "" XFSZ; ulimit -f 12; }; exec "$@"'\'' small-tmp "$@"'
     echo 'fi'
     echo "trap '' XFSZ"
     echo 'ulimit -f 12'
     echo 'exec "$@"'
 } >"$work/bin/small-tmp"
 chmod +x "$work/bin/small-tmp"
-left_in_small() { nsenter -t "$zqpid" -m ls -A "$small" 2>/dev/null || ls -A "$small"; }
+# Print documents left in it (Qt keeps its runtime folder there too).
+left_in_small() { { nsenter -t "$zqpid" -m ls -A "$small" 2>/dev/null || ls -A "$small"; } | grep '^zq540-print-'; }
 # Expects the message of a print that could not be written ($2 names the
 # print); screenshot $1.
 expect_noroom() {
