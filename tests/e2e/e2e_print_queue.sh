@@ -92,18 +92,30 @@ findname '^ZQ540_Plotta$' && fail "Print > Print to a working printer showed a m
 [ "$(jobs_in Desk)" -eq 1 ] || fail "Print > Print handed $(jobs_in Desk) jobs, not 1"
 
 # ---- the data list's print, cancelled ----------------------------------------------------
-xdotool windowfocus "$main" 2>/dev/null
-xdotool key --clearmodifiers alt+g
-sleep 0.5
-xdotool key Up Return
-waitfor 150 findname '^Data List$' || fail "Graph > Data List opened no window"
-list=$wid
-sleep 1
-xdotool windowfocus "$list" 2>/dev/null
-xdotool key --clearmodifiers alt+p
-waitfor 150 findname '^Print Preview$' || fail "the data list's Print opened no preview"
-preview=$wid
-sleep 1.5
+# Graph > Data List and its Print: the preview ($list, $preview).
+open_preview() {
+    xdotool windowfocus "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+g
+    sleep 0.5
+    xdotool key Up Return
+    waitfor 150 findname '^Data List$' || fail "Graph > Data List opened no window"
+    list=$wid
+    sleep 1
+    xdotool windowfocus "$list" 2>/dev/null
+    xdotool key --clearmodifiers alt+p
+    waitfor 150 findname '^Print Preview$' || fail "the data list's Print opened no preview"
+    preview=$wid
+    sleep 1.5
+}
+close_preview() {
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key --clearmodifiers alt+c
+    waitfor 50 gone '^Print Preview$' || fail "the preview did not close"
+    xdotool windowfocus "$list" 2>/dev/null
+    xdotool key --clearmodifiers alt+c
+    waitfor 50 gone '^Data List$' || fail "the data list did not close"
+}
+open_preview
 xdotool windowfocus "$preview" 2>/dev/null
 xdotool key --clearmodifiers alt+p
 waitfor 150 findname '^Print$' || fail "the preview's Print showed no progress window"
@@ -118,12 +130,7 @@ sleep 3
 findname '^ZQ540_Plotta$' && fail "the cancelled print showed a message"
 left=$(find "$TMPDIR" -mindepth 1 -name 'zq540-print-*' | wc -l)
 [ "$left" -eq 0 ] || fail "the cancelled print left $left temporary print folders"
-xdotool windowfocus "$preview" 2>/dev/null
-xdotool key --clearmodifiers alt+c
-waitfor 50 gone '^Print Preview$' || fail "the preview did not close"
-xdotool windowfocus "$list" 2>/dev/null
-xdotool key --clearmodifiers alt+c
-waitfor 50 gone '^Data List$' || fail "the data list did not close"
+close_preview
 
 # ---- the viewer's help, whose opener fails -------------------------------------------------
 xdotool windowfocus "$main" 2>/dev/null
@@ -173,27 +180,11 @@ expect_noroom() {
 }
 # The data list's print of the loaded file, through its preview.
 print_list() {
-    xdotool windowfocus "$main" 2>/dev/null
-    xdotool key --clearmodifiers alt+g
-    sleep 0.5
-    xdotool key Up Return
-    waitfor 150 findname '^Data List$' || fail "Graph > Data List opened no window"
-    list=$wid
-    sleep 1
-    xdotool windowfocus "$list" 2>/dev/null
-    xdotool key --clearmodifiers alt+p
-    waitfor 150 findname '^Print Preview$' || fail "the data list's Print opened no preview"
-    preview=$wid
-    sleep 1.5
+    open_preview
     xdotool windowfocus "$preview" 2>/dev/null
     xdotool key --clearmodifiers alt+p
     expect_noroom "$1" "$2"
-    xdotool windowfocus "$preview" 2>/dev/null
-    xdotool key --clearmodifiers alt+c
-    waitfor 50 gone '^Print Preview$' || fail "the preview did not close"
-    xdotool windowfocus "$list" 2>/dev/null
-    xdotool key --clearmodifiers alt+c
-    waitfor 50 gone '^Data List$' || fail "the data list did not close"
+    close_preview
 }
 e2e_start_viewer "$work/room300_01.DAT" "$work/bin/small-tmp"
 xdotool windowfocus "$main" 2>/dev/null
