@@ -345,6 +345,19 @@ TEST(ChartPrint, OneLandscapePageWithTheScaleTableMargins)
     p2.setOutputFileName(dir.filePath(QStringLiteral("chart0.pdf")));
     ASSERT_TRUE(printChart(chart, empty, p2));
     EXPECT_NEAR(p2.pageLayout().margins(QPageLayout::Inch).left(), 0.0, 1e-9);
+
+    // The same through a print job, as the viewer prints: its document is
+    // one landscape page with the margins, titled as the chart's job.
+    const QString jobPath = dir.filePath(QStringLiteral("job.pdf"));
+    auto job = PrintJob::toFile(jobPath);
+    ASSERT_TRUE(printChart(chart, hsm, *job->device()));
+    EXPECT_NEAR(job->device()->pageLayout().margins(QPageLayout::Inch).left(), 0.3937, 0.001);
+    EXPECT_EQ(job->device()->title(), QStringLiteral("ZQ540 Graph"));
+    ASSERT_TRUE(job->finish());
+    EXPECT_EQ(pdfPages(jobPath), 1);
+    const QSizeF jobSize = pdfPageSize(jobPath);
+    EXPECT_GT(jobSize.width(), jobSize.height());
+    EXPECT_NEAR(jobSize.width(), size.width(), 1.0);
 }
 
 TEST(PMargin, ShowsWritesAndSavesTheScaleTable)
