@@ -143,7 +143,8 @@ std::unique_ptr<PrintJob> PrintJob::toDefaultPrinter(PrintService& service)
     }
     job->destination_ = dest.name;
 
-    job->folder_ = QDir::tempPath();
+    // Qt makes the folder in the current directory when TMPDIR names no folder.
+    job->folder_ = QDir::tempPath().isEmpty() ? QDir::currentPath() : QDir::tempPath();
     auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zq540-print-XXXXXX")));
     if (!dir->isValid()) {
         job->fail(Problem::NotWritten, dir->errorString());
