@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "GridView.h"
@@ -447,14 +448,27 @@ TEST_F(FrameTest, ModalWindowKeepsTheLinkRunning) {
     int framesAtOpen = -1, framesAtClose = -1;
     QString timeOverAtClose;
     bool wasDataSave = false;
-    QTimer::singleShot(1400, [&] {
+    // The dialog stays open until two reply time-outs have been booked under
+    // it (about 1.1 s), or 10 s at most on a loaded machine.
+    QElapsedTimer open;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        const QString timeOver = QString::fromStdString(m->CommCountTable.text(3, 1));
+        if (timeOver.toInt() < 2 && open.elapsed() < 10000) return;
+        watch.stop();
         wasDataSave = qobject_cast<zq::frmZQ540_Set_DSave*>(w) != nullptr;
         framesAtClose = silent->frames;
-        timeOverAtClose = QString::fromStdString(m->CommCountTable.text(3, 1));
+        timeOverAtClose = timeOver;
         if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
     });
-    QTimer::singleShot(0, [&] { framesAtOpen = silent->frames; });
+    QTimer::singleShot(0, [&] {
+        framesAtOpen = silent->frames;
+        open.start();
+        watch.start();
+    });
     trigger(MainMenu::mSetDSave);  // modal until the timer above closes it
     EXPECT_TRUE(wasDataSave);
     ASSERT_GE(framesAtOpen, 0);
