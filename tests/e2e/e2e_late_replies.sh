@@ -40,19 +40,6 @@ havelogs() { [ -s "$data/ZQ_01.DAT" ] && [ -s "$data/ZQ_02.DAT" ] && [ -s "$data
 waitfor 400 havelogs || fail "not every meter had a data log line within 40 s of opening the port"
 sleep 30
 
-# A visible window whose title is exactly $1; into $win.
-findtitled() {
-    local w
-    win=
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-            win=$w
-            return 0
-        fi
-    done
-    return 1
-}
-gone() { ! findtitled "$1"; }
 shoot() {
     import -window "$1" "$out/$2" || fail "no screenshot $2"
     echo "e2e: screenshot $out/$2"
@@ -84,11 +71,7 @@ for g in 'DRR,23,0001,' 'DRR,27,0100,' 'DRR,25,0300,' 'DRR,17,0330,' 'DRR,23,040
     if tail -n +"$mark" "$work/sim.log" | grep $'\t'"0[23]$g" | grep -q .; then fail "group read $g went to another meter"; fi
 done
 shoot "$pwid" "$tag-map.png"
-xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
-xdotool key --clearmodifiers alt+c
-mapgone() { ! e2e_findmap; }
-waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_close_parameter_map
 
 e2e_quit
 
