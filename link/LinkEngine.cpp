@@ -113,6 +113,22 @@ int SegCountFromCell(const std::string& text) {
     return static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, kMaxSegments));
 }
 
+ReplyMatch ReplyAnswers(const RequestInFlight& req, std::string_view frame) {
+    if (!req.active || req.command.size() != 3 || req.address < 0 || req.address > 99) return ReplyMatch::Foreign;
+    // STX, the two address digits (tens first) and the command letters.
+    const char header[6] = {'\x02', static_cast<char>('0' + req.address / 10), static_cast<char>('0' + req.address % 10),
+                            req.command[0], req.command[1], req.command[2]};
+    const std::size_t n = std::min<std::size_t>(frame.size(), 6);
+    for (std::size_t i = 0; i < n; ++i)
+        if (frame[i] != header[i]) return ReplyMatch::Foreign;
+    return n == 6 ? ReplyMatch::Answers : ReplyMatch::Pending;
+}
+
+bool ReplyHasCount(const RequestInFlight& req, std::string_view frame, int sumLen) {
+    if (req.readCount <= 0) return true;
+    return frame.size() == static_cast<std::size_t>(5 * req.readCount + 11 + sumLen);
+}
+
 // ---- construction -------------------------------------------------------------
 
 LinkEngine::LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock) : m_(m), port_(port), clock_(clock) {
@@ -203,6 +219,7 @@ void LinkEngine::tmrSend_Timer() {
     }
     rxFrame_.clear();
     rxHasOK_ = rxHasNG_ = false;
+    rxState_ = RxState::Skip;
     if (scanning_ && HeldDuringScan(m_.gReqCode)) {
         m_.gHeldReqCode = m_.gReqCode;
         m_.gReqCode = 0;
@@ -215,6 +232,9 @@ void LinkEngine::tmrSend_Timer() {
     if (scanning_) readParamsAfterHeld_ = false;  // the scan's end decides anew
     setLamp(shpSend_, kLinkRed);
     tmrBallSend_->setEnabled(true);
+    // Whatever waits now came before this request was written: a late or
+    // repeated answer to an earlier one.
+    if (port_.isOpen()) port_.clearInBuffer();
     sendRequest();
 }
 
@@ -306,6 +326,9 @@ void LinkEngine::sendRequest() {
     case ReqWriteParams:
         m_.SendDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
         clock_.sleep(kWriteParamsPauseMs);
+        // No reply can be read during the pause: its time-out starts after it,
+        // so that the reply waiting by then is still awaited.
+        if (tmrRecvErr_->enabled()) tmrRecvErr_->setEnabled(true);
         break;
     case ReqWritePID: m_.SendDWR(sel, m_.gWrCount2, m_.gWrRegs2, m_.gWrValues2); break;
     case ReqPtnDnPrepare: handshake({{700, m_.gXferPattern}, {702, 0}, {703, 5}}); break;
@@ -383,19 +406,6 @@ void LinkEngine::BookOutcome(ReplyOutcome o) {
     }
 }
 
-int LinkEngine::minReplyLength(int code) const {
-    switch (code) {
-    case ReqMonitorPoll: return static_cast<int>(replyLengthFor(28));
-    case ReqPtnUpCounts: return static_cast<int>(replyLengthFor(30));
-    case ReqPtnUpReadHeader: return static_cast<int>(replyLengthFor(11));
-    case ReqPtnUpReadSegment: return static_cast<int>(replyLengthFor(21));
-    default: break;
-    }
-    if (code >= ReqReadGroup1 && code <= ReqReadGroup7)
-        return static_cast<int>(replyLengthFor(static_cast<int>(ParamGroupRegs(code - 20).size())));
-    return 0;
-}
-
 void LinkEngine::MSComm1_OnComm(int eventCode) {
     try {
         if (!port_.isOpen()) {
@@ -412,34 +422,59 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
             shutdownLink();
             return;
         }
+        // A frame that began before the request ended is no longer awaited.
+        if (!inFlight_.active) rxState_ = RxState::Skip;
+        const int sumLen = m_.gChecksumLen > 0 ? 2 : 0;
+        // The request has its answer (or its failure): nothing else in this
+        // chunk is taken for it or for the next one.
+        auto endRequest = [&] {
+            inFlight_.active = false;
+            rxState_ = RxState::Skip;
+            port_.clearInBuffer();
+        };
         for (const char ch : chunk) {
             const auto b = static_cast<unsigned char>(ch);
             if (b == 0x02) {
                 rxFrame_.assign(1, ch);
                 rxHasOK_ = rxHasNG_ = false;
+                rxState_ = ReplyAnswers(inFlight_, rxFrame_) == ReplyMatch::Foreign ? RxState::Skip : RxState::Header;
                 continue;
             }
+            // Bytes without an STX before them and frames of another meter,
+            // command or request are shown in the log only.
+            if (rxState_ == RxState::Skip) continue;
             rxFrame_.push_back(ch);
+            if (rxState_ == RxState::Header) {
+                const ReplyMatch match = ReplyAnswers(inFlight_, rxFrame_);
+                if (match == ReplyMatch::Pending) continue;
+                if (match == ReplyMatch::Foreign) {
+                    rxState_ = RxState::Skip;
+                    rxFrame_.clear();
+                    continue;
+                }
+                rxState_ = RxState::Reply;
+            }
             if (b == 0x0A) {
                 tmrRecvErr_->setEnabled(false);
                 if (!m_.CheckRecvSum(rxFrame_)) {
+                    endRequest();
                     BookOutcome(ReplyOutcome::OutcomeCrcError);
-                    port_.clearInBuffer();
                     armSend();
                     return;
                 }
-                // A good reply too short for the values its decoder reads is
-                // refused like a reply without "OK": booked NG and asked again.
-                if (rxHasOK_ && rxFrame_.size() >= static_cast<std::size_t>(minReplyLength(m_.gRunCode))) {
+                // A read reply must hold the values asked for: one with more or
+                // fewer is refused like a reply without "OK" and asked again.
+                if (rxHasOK_ && ReplyHasCount(inFlight_, rxFrame_, sumLen)) {
+                    endRequest();
                     BookOutcome(ReplyOutcome::OutcomeOk);
                     timeOverRun_ = 0;
                     const std::string reply = rxFrame_;
                     dispatch(reply);
                     if (m_.gRunCode > 0) armSend();
-                    continue;
+                    return;
                 }
+                endRequest();
                 BookOutcome(ReplyOutcome::OutcomeNg);
-                port_.clearInBuffer();
                 armSend();
                 return;
             }
@@ -452,8 +487,8 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
                 if (a == 'N' && ch == 'G') rxHasNG_ = true;
             }
             if (rxHasNG_ || n > static_cast<std::size_t>(kMaxReply)) {
+                endRequest();
                 BookOutcome(ReplyOutcome::OutcomeNgRefusal);
-                port_.clearInBuffer();
                 tmrRecvErr_->setEnabled(false);
                 armSend();
                 return;
@@ -500,6 +535,7 @@ void LinkEngine::dispatch(const std::string& reply) {
 
 void LinkEngine::tmrRecvErr_Timer() {
     tmrRecvErr_->setEnabled(false);
+    inFlight_.active = false;  // a reply that comes now answers nothing
     BookOutcome(ReplyOutcome::OutcomeTimeOver);
     if (++timeOverRun_ > 2) {
         timeOverRun_ = 0;
@@ -652,6 +688,7 @@ bool LinkEngine::OpenPort() {
 
 void LinkEngine::ClosePort() {
     m_.gCommStopped = true;
+    inFlight_.active = false;
     m_.gHeldReqCode = 0;
     readParamsAfterHeld_ = false;
     scanning_ = false;

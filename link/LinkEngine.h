@@ -64,8 +64,21 @@ struct RequestInFlight {
     int address = 0;
     std::string command;  // "WHO", "DRS", "DRR", "DWS", "DWR"
     int readCount = 0;   // values a read reply must hold (0: WHO and writes)
+    // The frame went on the line and its reply is still awaited: cleared when
+    // a reply has been judged or the reply time-out has fired.
     bool active = false;
 };
+
+// Whether a received frame (STX first, as far as it has arrived) is the reply
+// to the request in flight: its address digits and command letters must be
+// those of the request. Pending until the six bytes that carry them are in;
+// Foreign for any frame when no request awaits its reply.
+enum class ReplyMatch { Pending, Answers, Foreign };
+ReplyMatch ReplyAnswers(const RequestInFlight& req, std::string_view frame);
+// Whether a complete reply (ending with LF; sumLen 0 or 2 sum digits before
+// CR LF) holds as many values as its read asked for: 5n + 11 + sumLen bytes.
+// Always true for WHO and writes, whose replies carry no values the link reads.
+bool ReplyHasCount(const RequestInFlight& req, std::string_view frame, int sumLen);
 
 class LinkEngine {
 public:
@@ -157,7 +170,6 @@ private:
     // gPendingMeter as the engine sets it: a queued write to the current meter
     // keeps the target it was queued with.
     void setPendingByEngine(int index);
-    int minReplyLength(int code) const;
     void setLamp(Color& lamp, Color c);
     void setPanel(int panel, const std::string& text);
     std::vector<std::int32_t>& scratchRegs(std::size_t n);
@@ -172,6 +184,12 @@ private:
 
     RequestInFlight inFlight_;
     std::string rxFrame_;  // RxFrame; its size is RxCount
+    // Where the receive loop stands in the byte stream: skipping bytes that
+    // belong to no awaited reply (before an STX, or a frame of another meter,
+    // command or request), reading a frame whose header is not yet in, or
+    // reading the reply to the request in flight.
+    enum class RxState { Skip, Header, Reply };
+    RxState rxState_ = RxState::Skip;
     bool rxHasOK_ = false;
     bool rxHasNG_ = false;
     int timeOverRun_ = 0;

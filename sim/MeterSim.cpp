@@ -17,7 +17,7 @@ constexpr double kAmbient = 25.0;
 constexpr double kLagMs = 8000.0;        // PV time constant
 constexpr int kAutoTuneMs = 20000;
 
-const char* const kFaultNames[kSimFaultKinds] = {"silent", "ng", "badsum", "split", "delay", "garbage"};
+const char* const kFaultNames[kSimFaultKinds] = {"silent", "ng", "badsum", "split", "delay", "garbage", "dup"};
 
 bool knownTable(int r) {
     auto in = [r](int a, int b) { return r >= a && r <= b; };
@@ -712,6 +712,9 @@ void MeterSim::Impl::emit(std::int64_t now, Meter& m, const std::string& reply, 
         std::size_t cut = reply.size() / 2;
         pieces.emplace_back(reply.substr(0, cut), 0);
         pieces.emplace_back(reply.substr(cut), static_cast<std::int64_t>(splitGapMs) * 1000);
+    } else if (fault == static_cast<int>(SimFault::Duplicate)) {
+        pieces.emplace_back(reply, 0);
+        pieces.emplace_back(reply, 0);
     } else if (chunkSize > 0 && fault < 0) {
         for (std::size_t i = 0; i < reply.size(); i += chunkSize) pieces.emplace_back(reply.substr(i, chunkSize), 0);
     } else {

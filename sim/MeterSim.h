@@ -97,6 +97,7 @@
 //   garbage  in place of the reply, noise bytes ending in CR LF (no STX, no
 //            "OK", no "NG", and with sums on a sum that does not match);
 //            carried out
+//   dup      the reply sent twice, back to back; carried out once
 // Kinds are tried in the order above; the first that strikes applies, so one
 // request gets at most one fault. Every strike is counted (injected()).
 //
@@ -116,9 +117,9 @@
 
 namespace zq {
 
-enum class SimFault { Silent = 0, Ng, BadSum, Split, Delay, Garbage };
-constexpr int kSimFaultKinds = 6;
-// "silent", "ng", "badsum", "split", "delay", "garbage"
+enum class SimFault { Silent = 0, Ng, BadSum, Split, Delay, Garbage, Duplicate };
+constexpr int kSimFaultKinds = 7;
+// "silent", "ng", "badsum", "split", "delay", "garbage", "dup"
 const char* simFaultName(SimFault kind);
 // The kind of a name above; false when the name is none of them.
 bool simFaultFromName(std::string_view name, SimFault* kind);

@@ -50,7 +50,7 @@ const char kUsage[] =
     "  --reg          sets a register of a meter before serving (VALUE -32768..65535)\n"
     "  --ptn          sets header register REG (800..809) of pattern PTN (1..30) of a\n"
     "                 meter's pattern memory before serving (VALUE -32768..32767)\n"
-    "  --fault        KIND silent, ng, badsum, split, delay or garbage;\n"
+    "  --fault        KIND silent, ng, badsum, split, delay, garbage or dup;\n"
     "                 PERCENT 1..100 of the requests (default 100)\n"
     "  --log FILE     appends every request frame received to FILE, one a line\n"
     "  --dump FILE    writes every meter's pattern memory to FILE at the end\n";

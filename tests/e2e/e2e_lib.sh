@@ -218,6 +218,29 @@ e2e_open_parameter_map() {
     waitfor 100 e2e_findmap || fail "the parameter window did not appear"
 }
 e2e_findmap() { pwid=$(xdotool search --onlyvisible --name '^Parameter Setup' 2>/dev/null | head -1); [ -n "$pwid" ]; }
+# Cancel (Alt+C) closes the map; the focus goes back to the main window.
+e2e_close_parameter_map() {
+    xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
+    xdotool key --clearmodifiers alt+c
+    e2e_mapgone() { ! e2e_findmap; }
+    waitfor 30 e2e_mapgone || fail "the parameter window is still open after Cancel"
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+
+# A visible window whose title, as the window system shows it, is exactly
+# $1; into $win.
+findtitled() {
+    local w
+    win=
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+            win=$w
+            return 0
+        fi
+    done
+    return 1
+}
+gone() { ! findtitled "$1"; }
 # Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
 e2e_wait_group_read() {
     waitfor 100 e2e_group7_read || fail "the map did not read the seven groups"

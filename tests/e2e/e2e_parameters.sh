@@ -136,10 +136,6 @@ import -window root -crop "900x120+$((mapx + 300))+$mapy" "$out/parameters-bar-h
 xdotool mousemove 0 0
 
 # Cancel closes the map; then quit.
-xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
-xdotool key --clearmodifiers alt+c
-mapgone() { ! e2e_findmap; }
-waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_close_parameter_map
 e2e_quit
 echo "e2e: PASS"

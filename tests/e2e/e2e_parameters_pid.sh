@@ -119,10 +119,6 @@ shoot 14 1 '^Output Group$' group-output.png 'Output Group'
 shoot 14 12 '^Input Group$' group-input.png 'Input Group'
 shoot 14 11 '^INP$' picker-inp.png 'INP'
 
-xdotool windowfocus --sync "$pwid" 2>/dev/null || xdotool windowfocus "$pwid"
-xdotool key --clearmodifiers alt+c
-mapgone() { ! e2e_findmap; }
-waitfor 30 mapgone || fail "the parameter window is still open after Cancel"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_close_parameter_map
 e2e_quit
 echo "e2e: PASS"

@@ -4,7 +4,7 @@
 // assembled never grows past its limit, and every counter stays a number.
 //
 // Input layout: byte 0 chooses checksum on/off and the connected meters,
-// byte 1 the running request code; then records of one control byte (low 6
+// byte 1 the running request code, whose frame is sent before the chunks; then records of one control byte (low 6
 // bits: chunk length, bit 6: advance the clock 60 ms first, bit 7: 600 ms)
 // followed by that many chunk bytes.
 #include <cstddef>
@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.gRunCode = codes[data[1] % (sizeof codes / sizeof codes[0])];
     m.gXferSegCount = 2;
     port.open(nullptr);
+    // The first request goes on the line, so the chunks meet a reply that is
+    // awaited; later ones follow the time-outs and replies as in the program.
+    eng.tmrSend().setEnabled(true);
+    clock.advance(zq::LinkEngine::kSendMs);
     port.setRThreshold(1);
 
     std::size_t pos = 2;

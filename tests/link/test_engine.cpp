@@ -131,29 +131,37 @@ TEST_F(EngineFixture, SplitReplyIsBookedOnce) {
     EXPECT_EQ(recvRows, 2);
 }
 
-TEST_F(EngineFixture, TwoRepliesInOneChunkAreBothBooked) {
+TEST_F(EngineFixture, AReplyEndsItsChunk) {
     startPolling({1, 2});
-    meters.regs[2][1] = 77;
+    meters.regs[2][1] = 55;
     runFrames(1);
     clock.advance(1000);
     take();
-    const int okBefore = counter(m.gCurMeter, 1);
+    m.MonitorTable.setText(5, 2, "");
     const int row = m.gCurMeter;
+    const int okBefore = counter(row, 1);
     port.onFrame = [this](const std::string& fr) {
         // The write's reply and a monitor reply of meter 2 in one chunk.
-        port.arrive(clock.monotonicMs() + 20,
-                    writeReply(frameAddr(fr), "DWR") + readReply(2, "DRR", std::vector<int>(28, 77)));
+        if (frameCmd(fr) == "DWR")
+            port.arrive(clock.monotonicMs() + 20,
+                        writeReply(frameAddr(fr), "DWR") + readReply(2, "DRR", std::vector<int>(28, 77)));
+        else
+            port.arrive(clock.monotonicMs() + 20, meters.answer(fr));
     };
     m.gWrCount = 1;
     m.gWrRegs = {101};
     m.gWrValues = {2};
     m.gReqCode = ReqWriteSel;
-    runFrames(1);
-    clock.advance(300);
-    // First reply: the write (next 11); second: dispatched as the poll.
-    EXPECT_EQ(counter(row, 1), okBefore + 2);
-    EXPECT_EQ(m.MonitorTable.text(2, row + 1), "77");
+    ASSERT_EQ(frameCmd(runFrames(1).at(0)), "DWR");
+    clock.advance(240);  // the reply is judged; the next request is not yet sent
+    // The write is answered; the poll reply behind it answers no request sent.
+    EXPECT_EQ(counter(row, 1), okBefore + 1);
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "");
     EXPECT_EQ(m.gRunCode, ReqMonitorPoll);
+    EXPECT_FALSE(eng.inFlight().active);
+    // Meter 2's own poll fills its row.
+    for (int i = 0; i < 4 && m.MonitorTable.text(5, 2).empty(); ++i) runFrames(1), clock.advance(300);
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "55");
 }
 
 TEST_F(EngineFixture, NgBeforeLfIsRefusalAndRepeats) {
@@ -253,23 +261,173 @@ TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadOnlyMovesBookingRow) {
     EXPECT_EQ(m.gRunCode, ReqReadGroup1);
 }
 
-TEST_F(EngineFixture, LateReplyIsTakenForTheRequestInFlight) {
+// ---- which frame answers the request in flight -----------------------------------------
+
+namespace {
+
+// The poll of meter 1 (28 values) is in flight; these bytes arrive at the
+// given times after it was written. Meter 1's register 1 holds 111, meter 2's 222.
+struct FrameCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> (*chunks)(bool sum);
+    int ok, ng, timeOver, crc;  // booked on meter 1's row for this request
+    const char* stored;         // meter 1's register 1 in MonitorTable afterwards
+    int nextAddr;               // the meter the next request goes to
+};
+
+std::vector<int> vals(int n, int v) { return std::vector<int>(n, v); }
+std::string ngReply(int addr, const std::string& cmd, bool sum) {
+    return withSumAndEnd("\x02" + addr2(addr) + cmd + ",NG,04", sum);
+}
+std::string badSum(std::string r) {
+    char& c = r[r.size() - 3];
+    c = c == '0' ? '1' : '0';
+    return r;
+}
+
+const FrameCase kFrameCases[] = {
+    {"OtherAddress", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, readReply(2, "DRR", vals(28, 222), s)}}; },
+     0, 0, 1, 0, "", 1},
+    {"OtherCommand", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, readReply(1, "DRS", vals(28, 111), s)}}; },
+     0, 0, 1, 0, "", 1},
+    {"FewerValues", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, readReply(1, "DRR", vals(27, 111), s)}}; },
+     0, 1, 0, 0, "", 1},
+    {"MoreValues", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, readReply(1, "DRR", vals(29, 111), s)}}; },
+     0, 1, 0, 0, "", 1},
+    {"RefusalOfAnotherMeter", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, ngReply(2, "DRR", s)}}; },
+     0, 0, 1, 0, "", 1},
+    {"RefusalOfAnotherCommand", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, ngReply(1, "DWR", s)}}; },
+     0, 0, 1, 0, "", 1},
+    {"OwnRefusal", [](bool s) { return std::vector<std::pair<int, std::string>>{{20, ngReply(1, "DRR", s)}}; },
+     0, 1, 0, 0, "", 1},
+    {"StaleFrameThenTheReply",
+     [](bool s) {
+         return std::vector<std::pair<int, std::string>>{
+             {20, readReply(2, "DRR", vals(28, 222), s) + readReply(1, "DRR", vals(28, 111), s)}};
+     },
+     1, 0, 0, 0, "111", 2},
+    {"NoiseThenTheReply",
+     [](bool s) { return std::vector<std::pair<int, std::string>>{{20, "12,AB\r\n" + readReply(1, "DRR", vals(28, 111), s)}}; },
+     1, 0, 0, 0, "111", 2},
+    {"ReplyAndItsDuplicate",
+     [](bool s) {
+         const std::string r = readReply(1, "DRR", vals(28, 111), s);
+         return std::vector<std::pair<int, std::string>>{{20, r + r}};
+     },
+     1, 0, 0, 0, "111", 2},
+    {"HeaderSplitOverTwoChunks",
+     [](bool s) {
+         const std::string r = readReply(1, "DRR", vals(28, 111), s);
+         return std::vector<std::pair<int, std::string>>{{20, r.substr(0, 3)}, {320, r.substr(3)}};
+     },
+     1, 0, 0, 0, "111", 2},
+    // Between the time-out (500 ms) and the next request (550 ms).
+    {"LateReplyAfterTheTimeOut",
+     [](bool s) { return std::vector<std::pair<int, std::string>>{{530, readReply(1, "DRR", vals(28, 111), s)}}; },
+     0, 0, 1, 0, "", 1},
+    {"BadSumOfAnotherMeter",
+     [](bool s) {
+         std::string r = readReply(2, "DRR", vals(28, 222), s);
+         return std::vector<std::pair<int, std::string>>{{20, s ? badSum(r) : r}};
+     },
+     0, 0, 1, 0, "", 1},
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameTable : public EngineFixture, public ::testing::WithParamInterface<std::tuple<FrameCase, bool>> {};
+
+}  // namespace
+
+TEST_P(FrameTable, OnlyTheReplyToTheRequestInFlightCounts) {
+    const auto& [c, sum] = GetParam();
+    if (sum) {
+        m.gChecksumLen = 2;
+        meters.sum = true;
+    }
     startPolling({1, 2});
     meters.regs[1][1] = 111;
     meters.regs[2][1] = 222;
+    port.onFrame = [this, &c = c, sum = sum](const std::string& fr) {
+        if (port.frames().size() == 1) {
+            for (const auto& [at, bytes] : c.chunks(sum)) port.arrive(clock.monotonicMs() + at, bytes);
+        } else {
+            port.arrive(clock.monotonicMs() + 20, meters.answer(fr));
+        }
+    };
+    const auto first = runFrames(1);
+    ASSERT_EQ(frameAddr(first[0]), 1);
+    const auto next = runFrames(1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(counter(0, 1), c.ok);
+    EXPECT_EQ(counter(0, 2), c.ng);
+    EXPECT_EQ(counter(0, 3), c.timeOver);
+    EXPECT_EQ(counter(0, 4), c.crc);
+    EXPECT_EQ(counter(1, 1) + counter(1, 2) + counter(1, 3) + counter(1, 4), 0);
+    EXPECT_EQ(m.MonitorTable.text(5, 1), c.stored);
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "");  // meter 2's value never lands anywhere yet
+    EXPECT_EQ(frameAddr(next[0]), c.nextAddr);
+    // Every chunk is still shown as received.
+    int recvRows = 0;
+    for (int r = 1; r <= m.CommLogTable.maxRows(); ++r) recvRows += m.CommLogTable.text(0, r) == "RECV";
+    EXPECT_GE(recvRows, 1);
+    // The link goes on: the next request gets its own answer.
+    runFrames(2);
+    EXPECT_EQ(m.MonitorTable.text(5, 1), "111");
+    EXPECT_EQ(m.MonitorTable.text(5, 2), "222");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameTable, ::testing::Combine(::testing::ValuesIn(kFrameCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<FrameTable::ParamType>& i) {
+                             return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "_Sum" : "");
+                         });
+
+TEST_F(EngineFixture, OwnReplyWithBadSumIsACrcError) {
+    m.gChecksumLen = 2;
+    meters.sum = true;
+    startPolling({1, 2});
     port.onFrame = [this](const std::string& fr) {
-        const std::int64_t delay = port.frames().size() == 1 ? 560 : 20;
-        port.arrive(clock.monotonicMs() + delay, meters.answer(fr));
+        std::string rep = meters.answer(fr);
+        port.arrive(clock.monotonicMs() + 20, port.frames().size() == 1 ? badSum(rep) : rep);
     };
     const auto f = runFrames(2);
     EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1}));
-    clock.advance(400);
-    EXPECT_EQ(counter(0, 3), 1);
-    // The late reply counts for the re-sent poll of meter 1; the reply to that
-    // poll is then taken as the poll of meter 2.
-    EXPECT_EQ(m.MonitorTable.text(5, 1), "111");
-    EXPECT_EQ(m.MonitorTable.text(5, 2), "111");
-    EXPECT_EQ(counter(1, 1), 1);
+    EXPECT_EQ(counter(0, 4), 1);
+}
+
+TEST(ReplyMatch, HeaderIsJudgedAsItArrives) {
+    RequestInFlight req;
+    req.address = 7;
+    req.command = "DWR";
+    req.active = true;
+    EXPECT_EQ(ReplyAnswers(req, "\x02"), ReplyMatch::Pending);
+    EXPECT_EQ(ReplyAnswers(req, "\x02" "07DW"), ReplyMatch::Pending);
+    EXPECT_EQ(ReplyAnswers(req, "\x02" "07DWR"), ReplyMatch::Answers);
+    EXPECT_EQ(ReplyAnswers(req, "\x02" "17"), ReplyMatch::Foreign);
+    EXPECT_EQ(ReplyAnswers(req, "\x02" "07DWS,OK\r\n"), ReplyMatch::Foreign);
+    EXPECT_EQ(ReplyAnswers(req, "07DWR,OK\r\n"), ReplyMatch::Foreign);  // no STX
+    req.active = false;  // answered or timed out
+    EXPECT_EQ(ReplyAnswers(req, "\x02" "07DWR,OK\r\n"), ReplyMatch::Foreign);
+}
+
+// A meter whose every WHO reply comes 700 ms late: each late reply is dropped
+// once the scan asks the next address, so the dead meters 2 and 3 never look
+// present.
+TEST_F(EngineFixture, LateWhoReplyDoesNotMarkTheNextMeter) {
+    m.BuildMeterList({1, 2, 3});
+    meters.regs[1];
+    meters.delayMs = 700;
+    eng.PortToggle();
+    for (int t = 0; t < 30000 && !eng.online(); t += 10) clock.advance(10);
+    ASSERT_TRUE(eng.online());
+    EXPECT_TRUE(m.gMeterConn[0]);
+    EXPECT_FALSE(m.gMeterConn[1]);
+    EXPECT_FALSE(m.gMeterConn[2]);
+    EXPECT_NE(m.MeterStatusTable.text(2, 2), "OK");
+    EXPECT_NE(m.MeterStatusTable.text(2, 3), "OK");
+    EXPECT_EQ(counter(1, 1) + counter(2, 1), 0);
+    EXPECT_EQ(counter(1, 3), 3);
+    EXPECT_EQ(counter(2, 3), 3);
 }
 
 TEST_F(EngineFixture, WriteParamsPausesThenReadsAllGroups) {

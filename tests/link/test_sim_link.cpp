@@ -15,6 +15,7 @@
 
 using namespace zq;
 using zqtest::MainHook;
+using zqtest::ParamHook;
 using zqtest::PtnHook;
 
 namespace {
@@ -23,10 +24,12 @@ class SimLink : public zqtest::SimLinkFixture {
 protected:
     PtnHook ptn;
     MainHook main;
+    ParamHook param;
 
     void SetUp() override {
         eng.setPatternEditorHook(&ptn);
         eng.setMainWindowHook(&main);
+        eng.setParameterWindowHook(&param);
     }
 
     std::vector<std::string> frames() const {
@@ -290,4 +293,174 @@ TEST_F(SimLink, FaultSoakOver99Meters) {
     EXPECT_GT(sim.injected(2, SimFault::Split), 0);
     EXPECT_GT(sim.injected(4, SimFault::Ng), 0);
     EXPECT_GT(sim.injected(5, SimFault::BadSum), 0);
+}
+
+// ---- late and repeated replies ----------------------------------------------------------
+
+namespace {
+
+// Meter 1 of meters 1, 2, 3 answers late or twice; each meter holds its own SV1.
+struct SlowMeterCase {
+    const char* name;
+    SimFault kind;
+    int percent;
+};
+void PrintTo(const SlowMeterCase& c, std::ostream* os) { *os << c.name; }
+
+const SlowMeterCase kSlowMeterCases[] = {
+    {"HalfLate", SimFault::Delay, 50},
+    {"AllLate", SimFault::Delay, 100},
+    {"HalfTwice", SimFault::Duplicate, 50},
+    {"AllTwice", SimFault::Duplicate, 100},
+};
+
+// Column of register 301 (SV1) in MonitorTable: 22nd monitor value.
+constexpr int kSv1Col = 23;
+
+class SlowMeter : public SimLink, public ::testing::WithParamInterface<SlowMeterCase> {
+protected:
+    void SetUp() override {
+        SimLink::SetUp();
+        sim.setSeed(34);
+        for (int a = 1; a <= 3; ++a) {
+            sim.addMeter(a);
+            sim.setReg(a, 301, a * 111);
+        }
+        sim.setFault(1, GetParam().kind, GetParam().percent);
+        m.BuildMeterList({1, 2, 3});
+    }
+    // Every row shows nothing yet or its own meter's SV1.
+    void expectOwnValues() {
+        for (int a = 1; a <= 3; ++a) {
+            const std::string& t = m.MonitorTable.text(kSv1Col, a);
+            ASSERT_TRUE(t.empty() || t == std::to_string(a * 111)) << "meter " << a << " shows " << t;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(SlowMeter, EveryMonitorRowHoldsOnlyItsOwnMeter) {
+    eng.PortToggle();
+    for (int t = 0; t < 60000 && !polling(); t += 10) {
+        clock.advance(10);
+        expectOwnValues();
+    }
+    ASSERT_TRUE(polling());
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(m.gMeterConn[k]) << k;
+    for (int t = 0; t < 120000; t += 10) {
+        clock.advance(10);
+        expectOwnValues();
+    }
+    for (int a = 1; a <= 3; ++a) EXPECT_EQ(m.MonitorTable.text(kSv1Col, a), std::to_string(a * 111));
+    // Meters 2 and 3 are booked only for their own replies: never more OKs than
+    // their meter sent good replies.
+    for (int a = 2; a <= 3; ++a) {
+        const std::string& ok = m.CommCountTable.text(1, a);
+        EXPECT_LE(ok.empty() ? 0L : std::stol(ok), sim.counters(a).okReplies);
+        EXPECT_GT(ok.empty() ? 0L : std::stol(ok), 30);  // and they kept being polled
+    }
+    EXPECT_GT(sim.injected(1, GetParam().kind), 0);
+}
+
+TEST_P(SlowMeter, ParameterMapReadsEveryGroupOfItsMeter) {
+    openAndScan();
+    ASSERT_EQ(m.gSelAddr, 1);
+    // Distinct set values per meter in groups 3 to 5 (306 starts auto-tuning).
+    std::vector<int> regs;
+    for (int g = 3; g <= 5; ++g)
+        for (int r : ParamGroupRegs(g))
+            if (r != 306) regs.push_back(r);
+    for (int a = 1; a <= 3; ++a)
+        for (int r : regs) sim.pokeReg(a, r, a * 1000 + r);
+    const std::size_t mark = frames().size();
+    param = ParamHook{};
+    m.gReqCode = ReqReadGroup1;
+    for (int t = 0; t < 300000 && param.msg.empty(); t += 50) clock.advance(50);
+    EXPECT_EQ(param.msg, "Receive complete.");
+    EXPECT_EQ(param.texts, (std::vector<std::string>{"15%", "32%", "48%", "59%", "74%", "87%", "100%"}));
+    // Each group went on the wire to meter 1, in order.
+    const auto f = frames();
+    std::vector<std::string> groups;
+    for (std::size_t i = mark; i < f.size(); ++i) {
+        const std::string body = f[i].substr(3);
+        if (body.rfind("DRR,28,0610,", 0) == 0) continue;
+        EXPECT_EQ(f[i].substr(1, 2), "01");
+        if (groups.empty() || groups.back() != body.substr(0, 12)) groups.push_back(body.substr(0, 12));
+    }
+    const std::vector<std::string> seven{"DRR,23,0001,", "DRR,27,0100,", "DRR,25,0300,", "DRR,17,0330,",
+                                         "DRR,23,0400,", "DRR,20,0500,", "DRR,21,0600,"};
+    EXPECT_EQ(groups, seven);
+    for (int r : regs)
+        EXPECT_EQ(m.RawParamTable.text(ParamCellCol(r), ParamCellRow(r)), std::to_string(1000 + r)) << "register " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SlowMeter, ::testing::ValuesIn(kSlowMeterCases),
+                         [](const ::testing::TestParamInfo<SlowMeterCase>& i) { return std::string(i.param.name); });
+
+// Meter 1 answers every request 700 ms late, meter 3 is not on the line: the
+// scan ends, and meter 3 is never shown present.
+TEST_F(SimLink, ScanWithALateMeterEndsAndMarksOnlyAnsweringMeters) {
+    sim.addMeter(1);
+    sim.addMeter(2);
+    sim.setFault(1, SimFault::Delay, 100);
+    m.BuildMeterList({1, 2, 3});
+    eng.PortToggle();
+    for (int t = 0; t < 60000 && !eng.online(); t += 10) {
+        clock.advance(10);
+        ASSERT_NE(m.MeterStatusTable.text(2, 3), "OK");
+        ASSERT_FALSE(m.gMeterConn[2]);
+    }
+    ASSERT_TRUE(eng.online());
+    EXPECT_TRUE(m.gMeterConn[0]);
+    EXPECT_TRUE(m.gMeterConn[1]);
+    EXPECT_FALSE(m.gMeterConn[2]);
+    EXPECT_EQ(m.CommCountTable.text(3, 3), "3");
+    // The poll runs and never books meter 3.
+    clock.advance(20000);
+    EXPECT_EQ(m.CommCountTable.text(1, 3), "");
+    EXPECT_NE(m.MonitorTable.text(kSv1Col, 2), "");
+}
+
+// About one reply in ten is late: every step of the download is still sent,
+// and the meter ends up holding what the store holds.
+TEST_F(SimLink, DownloadWithSomeLateRepliesWritesTheStore) {
+    sim.addMeter(1);
+    sim.addMeter(2);
+    sim.setSeed(10);
+    m.BuildMeterList({1, 2});
+    openAndScan();
+    ASSERT_EQ(m.gSelAddr, 1);
+    sim.setFault(1, SimFault::Delay, 10);
+    const int counts[4] = {3, 2, 0, 4};
+    int S = 0;
+    for (int p = 1; p <= 30; ++p) {
+        const int n = p <= 4 ? counts[p - 1] : 0;
+        S += n;
+        const SimPattern pt = makePattern(p, n);
+        m.PatternTable.setText(p, 1, std::to_string(n));
+        for (int k = 0; k < 10; ++k) m.PatternTable.setText(p, k + 2, std::to_string(pt.header[k]));
+        for (int s = 1; s <= n; ++s)
+            for (int k = 1; k < 20; ++k)
+                m.SegmentTable.setText(p, (s - 1) * 21 + k + 1, std::to_string(pt.segments[s - 1][k]));
+    }
+    sim.clearPatterns(1);
+    m.gXferDone = 0;
+    m.gXferTotal = 30 + S;
+    m.gXferPattern = 1;
+    m.gXferSegment = 1;
+    runSequence(ReqPtnDnPrepare);
+    EXPECT_EQ(ptn.msg, "Pattern Data send complete.");
+    EXPECT_GT(sim.injected(1, SimFault::Delay), 0);
+    for (int p = 1; p <= 30; ++p) {
+        SCOPED_TRACE("pattern " + std::to_string(p));
+        const SimPattern got = sim.pattern(1, p);
+        const int n = p <= 4 ? counts[p - 1] : 0;
+        EXPECT_EQ(got.segCount, n);
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(std::to_string(got.header[k]), m.PatternTable.text(p, k + 2)) << k;
+        for (int s = 1; s <= n; ++s)
+            for (int k = 1; k < 20; ++k)
+                EXPECT_EQ(std::to_string(got.segments[s - 1][k]), m.SegmentTable.text(p, (s - 1) * 21 + k + 1))
+                    << s << "/" << k;
+    }
 }

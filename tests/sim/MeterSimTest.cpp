@@ -495,8 +495,16 @@ TEST(MeterSim, EachFaultKindIsObservableAndCounted) {
             EXPECT_NE(digit(got[u - 3]) * 16 + digit(got[u - 2]), byteSum(got, 1, u - 4));
             break;
         }
+        case SimFault::Duplicate:
+            ASSERT_EQ(chunks.size(), 2u);
+            EXPECT_EQ(chunks[0].bytes, intact);
+            EXPECT_EQ(chunks[1].bytes, intact);
+            EXPECT_EQ(chunks[0].atMs, normalAt);
+            EXPECT_GE(chunks[1].atMs, normalAt + sim.lineTimeMs(intact.size()) - 1);
+            break;
         }
-        if (kind != SimFault::Silent && kind != SimFault::Delay && kind != SimFault::Split) {
+        if (kind != SimFault::Silent && kind != SimFault::Delay && kind != SimFault::Split &&
+            kind != SimFault::Duplicate) {
             EXPECT_EQ(chunks.back().atMs, t + 10 + sim.lineTimeMs(got.size()));
         }
         for (int j = 0; j < kSimFaultKinds; ++j)
@@ -521,7 +529,7 @@ TEST(MeterSim, SilentAndRefusedWritesAreNotCarriedOutOthersAre) {
         bool carriedOut;
     };
     for (Case c : {Case{SimFault::Silent, false}, Case{SimFault::Ng, false}, Case{SimFault::Delay, true},
-                   Case{SimFault::Garbage, true}, Case{SimFault::Split, true}}) {
+                   Case{SimFault::Garbage, true}, Case{SimFault::Split, true}, Case{SimFault::Duplicate, true}}) {
         MeterSim sim;
         sim.addMeter(1);
         sim.setFault(1, c.kind);
