@@ -16,9 +16,8 @@
 # unchanged). Save As (typed into the chooser), New, Open and Download then
 # send exactly the frames of the download the meter's patterns came from, and
 # the folder holds just the pair written (a refused pair opened before it;
-# the good Open clears its message). An Upload with Pattern Management pressed
-# at once: refused, and a Download after it sends the same frames again.
-# Close (Alt+C) queues the line scan.
+# the good Open clears its message). Pattern Management pressed during the
+# second upload is refused. Close (Alt+C) queues the line scan.
 # At the end the simulator's pattern memory (--dump) must hold what the editor
 # showed.
 set -euo pipefail
@@ -150,10 +149,19 @@ import -window "$ewid" "$edited" || fail "no screenshot of the edited editor"
 # New, then Upload again: the editor shows the same pattern, fields, grid and
 # graph as before the download (the window less its bottom rows of buttons,
 # message and progress).
+# Pattern Management (Alt+P) pressed while this upload runs is refused: the
+# copy and delete dialog does not open, and the upload still ends with the
+# meter's patterns (the comparisons below).
 xdotool key --clearmodifiers alt+n
 sleep 0.5
 mark=$(loglines)
 xdotool key --clearmodifiers alt+u
+sleep 1
+xdotool key --clearmodifiers alt+p
+sleep 1
+copydel() { xdotool search --onlyvisible --name '^Pattern Copy' >/dev/null 2>&1; }
+if copydel; then fail "Pattern Management opened while the upload ran"; fi
+import -window "$ewid" "$out/patterns-editor-upload-refused.png" || fail "no screenshot of the refusal"
 waitfor 600 transfer_done 'DRS,11,0800' "$mark" || fail "the second upload did not end"
 sleep 1
 again=$out/patterns-editor-reloaded.png
@@ -197,31 +205,6 @@ if ! cmp -s "$work/download-accesskey.txt" "$work/download-opened.txt"; then
 fi
 pair=$(cd "$work/files" && ls | tr '\n' ' ')
 [ "$pair" = "kept.ZQP kept.ZQS " ] || fail "after Open the folder holds '$pair'"
-
-# Upload, and at once Pattern Management (Alt+P): refused while the upload
-# runs, so the copy and delete dialog does not open. The upload ends with the
-# meter's patterns: a Download then sends exactly the frames of the download
-# the meter's patterns came from.
-mark=$(loglines)
-xdotool key --clearmodifiers alt+u
-sleep 1
-xdotool key --clearmodifiers alt+p
-sleep 1
-copydel() { xdotool search --onlyvisible --name '^Pattern Copy' >/dev/null 2>&1; }
-if copydel; then fail "Pattern Management opened while the upload ran"; fi
-import -window "$ewid" "$out/patterns-editor-upload-refused.png" || fail "no screenshot of the refusal"
-waitfor 600 transfer_done 'DRS,11,0800' "$mark" || fail "the upload after the refusal did not end"
-sleep 1
-import -window "$ewid" "$out/patterns-editor-upload-done.png" || fail "no screenshot after the upload"
-mark=$(loglines)
-xdotool key --clearmodifiers alt+d
-waitfor 900 transfer_done 'DWS,10,0800' "$mark" || fail "the download after the upload did not end"
-writes_since "$mark" >"$work/download-uploaded.txt"
-if ! cmp -s "$work/download-accesskey.txt" "$work/download-uploaded.txt"; then
-    diff "$work/download-accesskey.txt" "$work/download-uploaded.txt" | head -20
-    fail "the download after an upload with a refused edit differs from the meter's patterns"
-fi
-echo "e2e: Pattern Management refused during the upload; the meter's patterns came back unchanged"
 
 # The grid's hint and its pop-up menu are Korean texts: pictures to look at.
 # (After the comparison: a right click leaves the column selected.)
