@@ -699,19 +699,22 @@ void frmZQ540_PTN::cmbENDMD_Click() {
 
 // ---- segment grid ------------------------------------------------------------------------------
 
+// The checks are made again after uploadComplete(): an upload that ended
+// just now has shown its pattern in the grid.
 void frmZQ540_PTN::sprdSEG_Click(int col, int row) {
     CommitEditing();
-    const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
-    if (row < 1 || col < 1 || col > n + 1 || col > SegmentDisplayTable.maxCols()) return;
-    if (!uploadComplete(kMsgUploadPendingSegment)) return;
+    const auto opens = [&] {
+        const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
+        return row >= 1 && col >= 1 && col <= n + 1 && col <= SegmentDisplayTable.maxCols();
+    };
+    if (!opens() || !uploadComplete(kMsgUploadPendingSegment) || !opens()) return;
     if (openSegment_) openSegment_(*this, col);
 }
 
 void frmZQ540_PTN::sprdSEG_RightClick(int col, int row, int x, int y) {
     (void)row;
-    const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
-    if (col < 1 || col > n) return;
-    if (!uploadComplete(kMsgUploadPendingSegDelete)) return;
+    const auto offers = [&] { return col >= 1 && col <= WholeValue(ss(lblMaxSEG->text())); };
+    if (!offers() || !uploadComplete(kMsgUploadPendingSegDelete) || !offers()) return;
     clickedSegment_ = col;
     sprdSEG->setSelection(col, 0, col, SegmentDisplayTable.maxRows());
     mEdit->popup(sprdSEG->mapToGlobal(QPoint(x, y)));
@@ -823,11 +826,7 @@ void frmZQ540_PTN::btnUpload_Click() {
 
 void frmZQ540_PTN::btnDownload_Click() {
     CommitEditing();
-    if (!transferAllowed()) return;
-    if (uploadPending_) {
-        lblMsg->setText(QString::fromUtf8(kMsgUploadPending));
-        return;
-    }
+    if (!transferAllowed() || !uploadComplete(kMsgUploadPending)) return;
     Fillmeter1->setText(QString());
     Fillmeter1->setValue(0);
     Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));

@@ -949,19 +949,41 @@ TEST_F(EditorTest, StoreChangedDuringAnUploadEndsAsTheMeterHoldsIt) {
     }
 }
 
-// The refusal that follows the end of an upload within one poll tick does
-// not hide the end: the action is taken and the uploaded pattern shown.
+// An action taken after the engine reported the end of an upload but before
+// the 50 ms poll saw it is not refused (a refusal text would hide the end
+// from the poll for good): the uploaded pattern is shown and the action runs.
 TEST_F(EditorTest, AnActionRightAfterTheUploadEndedIsTaken) {
     meterOnline();
     frmZQ540_PTN& e = ed();
-    e.btnUpload->click();
-    for (int t = 0; t < 600000 && m.gRunCode != ReqPtnUpReadSegment; t += 10) clock.advance(10);
-    for (int t = 0; t < 600000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgReceiveComplete; t += 1) clock.advance(1);
-    ASSERT_TRUE(e.uploadPending()) << "the poll has not seen the end yet";
-    e.btnNew->click();
-    EXPECT_FALSE(e.uploadPending());
-    EXPECT_EQ(txt(e.lblMsg), "") << "New was taken";
-    expectNewPatternStore();
+    int copyDeleteShown = 0;
+    forms.setCopyDeleteOpener([&](frmZQ540_PTN&) { ++copyDeleteShown; });
+    struct Action {
+        const char* name;
+        std::function<void()> press;
+        std::function<bool()> taken;
+    };
+    const Action actions[] = {
+        {"New", [&] { e.btnNew->click(); }, [&] { return txt(e.lblMsg).empty() && txt(e.lblMaxSEG).empty(); }},
+        {"Download", [&] { e.btnDownload->click(); }, [&] { return m.gReqCode == ReqPtnDnPrepare; }},
+        {"Pattern Management", [&] { e.btnPTN_M->click(); }, [&] { return copyDeleteShown == 1; }},
+        {"segment grid click", [&] { e.sprdSEG_Click(1, 1); }, [&] { return opened == std::vector<int>{1}; }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        for (int t = 0; t < 600000 && m.gRunCode != ReqMonitorPoll; t += 50) clock.advance(50);
+        opened.clear();
+        copyDeleteShown = 0;
+        e.btnUpload->click();
+        for (int t = 0; t < 600000 && m.gRunCode != ReqPtnUpReadSegment; t += 10) clock.advance(10);
+        for (int t = 0; t < 600000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgReceiveComplete; t += 1) clock.advance(1);
+        ASSERT_TRUE(e.uploadPending()) << "the poll has not seen the end yet";
+        a.press();
+        EXPECT_FALSE(e.uploadPending());
+        EXPECT_TRUE(a.taken());
+        if (std::string(a.name) != "New") {
+            EXPECT_EQ(txt(e.lblMaxSEG), "3") << "the uploaded pattern is shown";
+        }
+    }
 }
 
 // Whatever way the store was filled, Save, New and Open give it back
