@@ -807,11 +807,13 @@ void LinkEngine::DecodeParamGroup(int group, std::string_view reply) {
 void LinkEngine::DecodePatternList(std::string_view reply) {
     m_.gXferDone = 0;
     m_.gXferTotal = 30;
+    m_.gXferCounts.fill(0);
     if (reply.size() < replyLengthFor(30)) return;
     for (int p = 1; p <= 30; ++p) {
         // The segment count is the unsigned low byte of its register, 0..99.
         const int n = SegCountFromHex(reply.substr(10 + 5 * (p - 1), 4));
         m_.PatternTable.setText(p, 1, std::to_string(n));
+        m_.gXferCounts[static_cast<std::size_t>(p)] = n;
         m_.gXferTotal += n;
     }
 }
@@ -839,10 +841,31 @@ void LinkEngine::xferProgress() {
     ptnProgress(ProgressPercent(m_.gXferDone, m_.gXferTotal));
 }
 
+// Counts of patterns outside 1..30 read 0.
+static int uploadCount(const mdlZQ540& m, int pattern) {
+    return pattern >= 1 && pattern <= 30 ? m.gXferCounts[static_cast<std::size_t>(pattern)] : 0;
+}
+
+void LinkEngine::finishPatternUp() {
+    const int p = m_.gXferPattern;
+    if (p < 1 || p > 30) return;
+    const int n = uploadCount(m_, p);
+    m_.PatternTable.setText(p, 1, std::to_string(n));
+    for (std::size_t k = 0; k < xferHeader_.size(); ++k)
+        m_.PatternTable.setText(p, static_cast<int>(k) + 2, xferHeader_[k]);
+    const int rows = n * kSegmentBlockRows;
+    for (std::size_t r = 0; r < xferSegments_.size() && static_cast<int>(r) < rows; ++r)
+        m_.SegmentTable.setText(p, static_cast<int>(r) + 1, xferSegments_[r]);
+    if (rows < m_.SegmentTable.maxRows()) m_.SegmentTable.clearRange(p, rows + 1, p, m_.SegmentTable.maxRows(), true);
+    xferHeader_.clear();
+    xferSegments_.clear();
+}
+
 void LinkEngine::nextPatternUp() {
+    finishPatternUp();
     ++m_.gXferPattern;
     if (m_.gXferPattern <= 30) {
-        m_.gXferSegCount = SegCountFromCell(m_.PatternTable.text(m_.gXferPattern, 1));
+        m_.gXferSegCount = uploadCount(m_, m_.gXferPattern);
         m_.gXferSegment = 1;
         m_.gRunCode = ReqPtnUpSelHeader;
         return;
@@ -873,13 +896,18 @@ void LinkEngine::transferStep(const std::string& reply) {
         DecodePatternList(reply);
         m_.gXferPattern = 1;
         m_.gXferSegment = 1;
-        m_.gXferSegCount = SegCountFromCell(m_.PatternTable.text(1, 1));
+        m_.gXferSegCount = uploadCount(m_, 1);
+        xferHeader_.clear();
+        xferSegments_.clear();
         m_.gRunCode = ReqPtnUpSelHeader;
         break;
     case ReqPtnUpSelHeader: m_.gRunCode = ReqPtnUpPollHeader; break;
     case ReqPtnUpPollHeader: m_.gRunCode = ReqPtnUpReadHeader; break;
     case ReqPtnUpReadHeader:
         DecodePatternHeader(m_.gXferPattern, reply);
+        xferHeader_.clear();
+        xferSegments_.clear();
+        for (int k = 1; k <= 11; ++k) xferHeader_.push_back(valueText(reply, k));
         xferProgress();
         if (m_.gXferSegCount > 0) {
             m_.gXferSegment = 1;
@@ -892,6 +920,12 @@ void LinkEngine::transferStep(const std::string& reply) {
     case ReqPtnUpPollSegment: m_.gRunCode = ReqPtnUpReadSegment; break;
     case ReqPtnUpReadSegment:
         DecodeSegmentBlock(m_.gXferPattern, m_.gXferSegment, reply);
+        if (m_.gXferSegment >= 1 && m_.gXferSegment <= kMaxSegments) {
+            const auto base = static_cast<std::size_t>((m_.gXferSegment - 1) * kSegmentBlockRows);
+            if (xferSegments_.size() < base + kSegmentBlockRows) xferSegments_.resize(base + kSegmentBlockRows);
+            for (int k = 1; k <= kSegmentBlockRows; ++k)
+                xferSegments_[base + static_cast<std::size_t>(k - 1)] = valueText(reply, k);
+        }
         xferProgress();
         ++m_.gXferSegment;
         if (m_.gXferSegment <= m_.gXferSegCount) {

@@ -164,6 +164,10 @@ private:
     bool readParamsAfterSequence(int finished);
     void transferStep(const std::string& reply);
     void nextPatternUp();
+    // The pattern the upload has just read ends as the meter holds it: its
+    // count row, header and segments as replied, the rows beyond its count
+    // empty, whatever was edited in its column meanwhile.
+    void finishPatternUp();
     void nextPatternDn();
     void xferProgress();
     void ptnProgress(int pct);
@@ -197,6 +201,10 @@ private:
     // A held request ran in place of the scan's parameter read, which is
     // still owed.
     bool readParamsAfterHeld_ = false;
+    // The values of the pattern being uploaded as the meter replied them:
+    // header rows 2..12 of PatternTable, then the segment blocks read so far.
+    std::vector<std::string> xferHeader_;
+    std::vector<std::string> xferSegments_;
     Color shpSend_ = kLinkBlack;
     Color shpRecv_ = kLinkBlack;
     bool online_ = false;

@@ -7,6 +7,7 @@
 // logs it into CommLogTable and writes it through gMSComm, arming gTmrRecvErr.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +100,11 @@ public:
     std::int32_t gXferPattern = 1;
     std::int32_t gXferSegment = 1;
     std::int32_t gXferSegCount = 0;
+    // The segment counts of patterns 1..30 (index = pattern) as the meter
+    // replied them at the start of the running upload. The upload takes every
+    // count from here, never from PatternTable row 1, which the user may
+    // edit while it runs.
+    std::array<std::int32_t, 31> gXferCounts{};
     std::int32_t gXferTotal = 0;
     std::int32_t gXferDone = 0;
 

@@ -477,7 +477,7 @@ void frmZQ540_PTN::SetPatternDefaults() {
 }
 
 void frmZQ540_PTN::btnPTN_M_Click() {
-    CommitEditing();
+    if (!uploadComplete(kMsgUploadPendingPTN_M)) return;
     if (openCopyDelete_) openCopyDelete_(*this);
 }
 
@@ -499,17 +499,27 @@ void frmZQ540_PTN::btnOpen_Click() {
         return;
     }
     lblFName->setText(qs(opened));
+    lblMsg->setText(QString());  // a message of before no longer describes the store
     LoadPatternToForm();
 }
 
 // An upload that has not completed is still filling the store: saving it
-// would write a half-filled store over a good file, and replacing it (Open,
-// New) would let the upload's further steps mix the meter's patterns into
-// what replaced them. The action is refused and the store keeps the upload's
-// values.
+// would write a half-filled store over a good file, replacing it (Open, New)
+// would throw away what the upload has read, and copying a pattern or
+// editing a segment would work from patterns not read yet or from the
+// editor's view of the store before the upload. The action is refused and
+// the store keeps the upload's values. An upload whose end the poll has not
+// seen yet has ended: it is taken as such, so that the refusal text never
+// hides the end from the poll.
 bool frmZQ540_PTN::uploadComplete(const char* refusal) {
     CommitEditing();
     if (!uploadPending_) return true;
+    if (lblMsg->text() == QString::fromUtf8(kMsgReceiveComplete)) {
+        tmrRefresh_->setEnabled(false);
+        uploadPending_ = false;
+        LoadPatternToForm();
+        return true;
+    }
     lblMsg->setText(QString::fromUtf8(refusal));
     return false;
 }
@@ -689,17 +699,22 @@ void frmZQ540_PTN::cmbENDMD_Click() {
 
 // ---- segment grid ------------------------------------------------------------------------------
 
+// The checks are made again after uploadComplete(): an upload that ended
+// just now has shown its pattern in the grid.
 void frmZQ540_PTN::sprdSEG_Click(int col, int row) {
     CommitEditing();
-    const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
-    if (row < 1 || col < 1 || col > n + 1 || col > SegmentDisplayTable.maxCols()) return;
+    const auto opens = [&] {
+        const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
+        return row >= 1 && col >= 1 && col <= n + 1 && col <= SegmentDisplayTable.maxCols();
+    };
+    if (!opens() || !uploadComplete(kMsgUploadPendingSegment) || !opens()) return;
     if (openSegment_) openSegment_(*this, col);
 }
 
 void frmZQ540_PTN::sprdSEG_RightClick(int col, int row, int x, int y) {
     (void)row;
-    const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
-    if (col < 1 || col > n) return;
+    const auto offers = [&] { return col >= 1 && col <= WholeValue(ss(lblMaxSEG->text())); };
+    if (!offers() || !uploadComplete(kMsgUploadPendingSegDelete) || !offers()) return;
     clickedSegment_ = col;
     sprdSEG->setSelection(col, 0, col, SegmentDisplayTable.maxRows());
     mEdit->popup(sprdSEG->mapToGlobal(QPoint(x, y)));
@@ -708,6 +723,11 @@ void frmZQ540_PTN::sprdSEG_RightClick(int col, int row, int x, int y) {
 void frmZQ540_PTN::mEditDel_Click() {
     const int c = clickedSegment_;
     if (c < 1) return;
+    if (!uploadComplete(kMsgUploadPendingSegDelete)) {
+        clickedSegment_ = 0;
+        sprdSEG->clearSelection();
+        return;
+    }
     if (!dialogs_.confirm(QStringLiteral("Delete SEG [%1]?").arg(c))) {
         sprdSEG->clearSelection();
         return;
@@ -806,11 +826,7 @@ void frmZQ540_PTN::btnUpload_Click() {
 
 void frmZQ540_PTN::btnDownload_Click() {
     CommitEditing();
-    if (!transferAllowed()) return;
-    if (uploadPending_) {
-        lblMsg->setText(QString::fromUtf8(kMsgUploadPending));
-        return;
-    }
+    if (!transferAllowed() || !uploadComplete(kMsgUploadPending)) return;
     Fillmeter1->setText(QString());
     Fillmeter1->setValue(0);
     Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));

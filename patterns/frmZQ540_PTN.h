@@ -85,6 +85,11 @@ public:
     inline static const char* const kMsgUploadPendingSaveAs = "Upload not complete: Save As refused.";
     inline static const char* const kMsgUploadPendingOpen = "Upload not complete: Open refused.";
     inline static const char* const kMsgUploadPendingNew = "Upload not complete: New refused.";
+    // The copy and delete dialog and the segment grid's dialog and delete
+    // work from what the editor shows, which an upload is replacing.
+    inline static const char* const kMsgUploadPendingPTN_M = "Upload not complete: Pattern Management refused.";
+    inline static const char* const kMsgUploadPendingSegment = "Upload not complete: SEG Data refused.";
+    inline static const char* const kMsgUploadPendingSegDelete = "Upload not complete: Delete SEG refused.";
     // The selected meter's DP-P and time units are not known yet (the port is
     // open and the meter has not been polled): nothing is loaded or scaled.
     inline static const char* const kMsgNoMeterValues = "No values of this meter yet.";

@@ -15,7 +15,9 @@
 # Upload again must show exactly the same editor (the store came back
 # unchanged). Save As (typed into the chooser), New, Open and Download then
 # send exactly the frames of the download the meter's patterns came from, and
-# the folder holds just the pair written. Close (Alt+C) queues the line scan.
+# the folder holds just the pair written (a refused pair opened before it;
+# the good Open clears its message). Pattern Management pressed during the
+# second upload is refused. Close (Alt+C) queues the line scan.
 # At the end the simulator's pattern memory (--dump) must hold what the editor
 # showed.
 set -euo pipefail
@@ -147,10 +149,19 @@ import -window "$ewid" "$edited" || fail "no screenshot of the edited editor"
 # New, then Upload again: the editor shows the same pattern, fields, grid and
 # graph as before the download (the window less its bottom rows of buttons,
 # message and progress).
+# Pattern Management (Alt+P) pressed while this upload runs is refused: the
+# copy and delete dialog does not open, and the upload still ends with the
+# meter's patterns (the comparisons below).
 xdotool key --clearmodifiers alt+n
 sleep 0.5
 mark=$(loglines)
 xdotool key --clearmodifiers alt+u
+sleep 1
+xdotool key --clearmodifiers alt+p
+sleep 1
+copydel() { xdotool search --onlyvisible --name '^Pattern Copy' >/dev/null 2>&1; }
+if copydel; then fail "Pattern Management opened while the upload ran"; fi
+import -window "$ewid" "$out/patterns-editor-upload-refused.png" || fail "no screenshot of the refusal"
 waitfor 600 transfer_done 'DRS,11,0800' "$mark" || fail "the second upload did not end"
 sleep 1
 again=$out/patterns-editor-reloaded.png
@@ -174,6 +185,12 @@ echo "e2e: Save As wrote: $pair"
 grep -q $'^cell\t1\t8\t5\r$' "$work/files/kept.ZQP" || fail "the saved pair lacks pattern 1's END.SEG 5"
 xdotool key --clearmodifiers alt+n
 sleep 0.5
+# A pair that is refused first ("File Open fail."); the good Open after it
+# clears that message (pictured in patterns-editor-opened.png).
+printf 'not a grid file\r\n' >"$work/bad.ZQP"
+e2e_answer_chooser alt+o 'Open' "$work/bad.ZQP" "$ewid"
+sleep 1
+import -window "$ewid" "$out/patterns-editor-open-fail.png" || fail "no screenshot after the refused Open"
 e2e_answer_chooser alt+o 'Open' "$work/files/kept.ZQP" "$ewid"
 sleep 1
 import -window "$ewid" "$out/patterns-editor-opened.png" || fail "no screenshot after Open"

@@ -2,6 +2,7 @@
 // upload/download round trip, and a long fault soak over 99 meters.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,6 +127,119 @@ TEST_F(SimLink, PatternRoundTripWithCounts3_0_99) {
     for (const auto& f : down) EXPECT_EQ(f.substr(1, 2), "07");
     EXPECT_EQ(m.CommCountTable.text(2, 1), "");
     EXPECT_EQ(m.CommCountTable.text(3, 1), "");
+}
+
+// The user may edit the store while an upload runs. The upload takes every
+// count and value from the meter's replies: each pattern it reaches after
+// the edit ends as the meter holds it (count row, header, exactly its
+// segments, the rows beyond them empty), a pattern it passed before keeps
+// the edit, and a download then writes back what the meter held. The edits
+// come while the upload reads segment 2 of pattern 2 (4 segments), with the
+// meter answering and with the meter having missed a reply.
+TEST_F(SimLink, StoreEditedDuringAnUploadEndsAsTheMeterHoldsIt) {
+    const int counts[] = {2, 4, 3};  // patterns 1..3; pattern 20 and the rest hold none
+    struct Edit {
+        const char* name;
+        std::function<void(mdlZQ540&)> apply;
+        int keptPattern;  // a pattern passed before the edit (0: none)
+    };
+    auto fillBlocks = [](mdlZQ540& mm, int p, int from, int to) {
+        for (int s = from; s <= to; ++s)
+            for (int k = 1; k <= 21; ++k) mm.SegmentTable.setText(p, (s - 1) * 21 + k, "0");
+    };
+    const Edit edits[] = {
+        {"count of a later empty pattern raised (a copy onto it)",
+         [&](mdlZQ540& mm) { mm.PatternTable.setText(20, 1, "3"); fillBlocks(mm, 20, 1, 3); }, 0},
+        {"count of a later pattern lowered, its header typed over",
+         [](mdlZQ540& mm) { mm.PatternTable.setText(3, 1, "1"); mm.PatternTable.setText(3, 2, "77"); }, 0},
+        {"a later pattern deleted",
+         [](mdlZQ540& mm) {
+             mm.PatternTable.clearRange(3, 1, 3, 12, true);
+             mm.SegmentTable.clearRange(3, 1, 3, mdlZQ540::kSegmentRows, true);
+         }, 0},
+        {"the pattern being read: count lowered, header and a read segment typed over, a segment added",
+         [&](mdlZQ540& mm) {
+             mm.PatternTable.setText(2, 1, "1");
+             mm.PatternTable.setText(2, 5, "9");
+             mm.SegmentTable.setText(2, 4, "555");
+             fillBlocks(mm, 2, 5, 5);
+         }, 0},
+        {"the pattern being read: its first segment deleted (the rest moved down)",
+         [](mdlZQ540& mm) {
+             for (int r = 1; r <= 3 * 21; ++r) mm.SegmentTable.setText(2, r, mm.SegmentTable.text(2, r + 21));
+             mm.SegmentTable.clearRange(2, 3 * 21 + 1, 2, 4 * 21, true);
+             mm.PatternTable.setText(2, 1, "3");
+         }, 0},
+        {"a passed pattern typed over", [](mdlZQ540& mm) { mm.PatternTable.setText(1, 2, "123"); }, 1},
+    };
+    sim.addMeter(7);
+    m.BuildMeterList({7});
+    openAndScan();
+    for (const bool stalled : {false, true}) {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(e.name) + (stalled ? ", meter stalled" : ", meter answering"));
+            std::vector<SimPattern> original(31);
+            for (int p = 1; p <= 30; ++p) {
+                ASSERT_TRUE(sim.setPattern(7, p, makePattern(p, p <= 3 ? counts[p - 1] : 0)));
+                original[p] = sim.pattern(7, p);
+            }
+            m.PatternTable.clearRange(1, 1, 30, 12, true);
+            m.SegmentTable.clearRange(1, 1, 30, mdlZQ540::kSegmentRows, true);
+            m.gXferPattern = 1;
+            m.gXferSegment = 1;
+            ptn.msg.clear();
+            m.gReqCode = ReqPtnUpCounts;
+            for (int t = 0; t < 600000 && !(m.gXferPattern == 2 && m.gXferSegment == 2); t += 10) clock.advance(10);
+            ASSERT_EQ(m.gXferPattern, 2);
+            if (stalled) {
+                sim.setFault(7, SimFault::Silent);
+                const int done = m.gXferDone;
+                clock.advance(700);  // one reply missed
+                ASSERT_EQ(m.gXferDone, done) << "the upload stalls";
+            }
+            e.apply(m);
+            sim.clearFaults(7);
+            for (int t = 0; t < 600000 && m.gRunCode != ReqMonitorPoll; t += 50) clock.advance(50);
+            ASSERT_EQ(ptn.msg, "Pattern Data receive complete.");
+            EXPECT_EQ(m.gXferDone, m.gXferTotal);
+            EXPECT_EQ(ptn.values.back(), 100);
+            for (int p = 1; p <= 30; ++p) {
+                if (p == e.keptPattern) continue;
+                const SimPattern& o = original[p];
+                ASSERT_EQ(m.PatternTable.text(p, 1), std::to_string(o.segCount)) << "pattern " << p;
+                for (int k = 0; k < 11; ++k)
+                    ASSERT_EQ(m.PatternTable.text(p, k + 2), std::to_string(o.header[k])) << p << "/" << k;
+                for (int r = 1; r <= mdlZQ540::kSegmentRows; ++r) {
+                    const int s = (r - 1) / 21;
+                    ASSERT_EQ(m.SegmentTable.text(p, r), s < o.segCount ? std::to_string(o.segments[s][(r - 1) % 21])
+                                                                         : std::string())
+                        << "pattern " << p << " row " << r;
+                }
+            }
+            if (e.keptPattern) {
+                EXPECT_EQ(m.PatternTable.text(1, 2), "123") << "the edit of a passed pattern stays";
+            }
+
+            // A download writes back what the meter held (and the kept edit).
+            m.gXferDone = 0;
+            m.gXferTotal = 30 + 2 + 4 + 3;
+            m.gXferPattern = 1;
+            m.gXferSegment = 1;
+            runSequence(ReqPtnDnPrepare);
+            ASSERT_EQ(ptn.msg, "Pattern Data send complete.");
+            for (int p = 1; p <= 30; ++p) {
+                const SimPattern now = sim.pattern(7, p);
+                if (p != e.keptPattern) {
+                    EXPECT_TRUE(samePattern(now, original[p])) << "pattern " << p;
+                    continue;
+                }
+                EXPECT_EQ(now.header[0], 123);
+                for (int k = 1; k < 10; ++k) EXPECT_EQ(now.header[k], original[p].header[k]) << k;
+                EXPECT_EQ(now.segCount, original[p].segCount);
+                EXPECT_EQ(now.segments, original[p].segments);
+            }
+        }
+    }
 }
 
 // An upload queued while the scan still asks meters that do not answer is

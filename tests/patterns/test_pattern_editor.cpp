@@ -30,6 +30,7 @@
 #include "ScriptedDialogs.h"
 #include "SimLinkFixture.h"
 #include "VirtualClock.h"
+#include "frmZQ540_PTN_MLogic.h"
 #include "mdlZQ540.h"
 
 using namespace zq;
@@ -121,6 +122,24 @@ protected:
         sim.setFault(1, SimFault::Silent);
         clock.advance(5000);
         ASSERT_TRUE(e.uploadPending());
+    }
+    // Every pattern of the store is exactly as meter 1 of the simulator holds
+    // it: count row, header, its segments and nothing beyond them.
+    void expectStoreAsMeter() const {
+        for (int p = 1; p <= 30; ++p) {
+            const SimPattern sp = sim.pattern(1, p);
+            ASSERT_EQ(m.PatternTable.text(p, kPtnRowSegCount), std::to_string(sp.segCount)) << "pattern " << p;
+            for (int k = 0; k < 11; ++k)
+                EXPECT_EQ(m.PatternTable.text(p, k + 2), std::to_string(sp.header[static_cast<std::size_t>(k)]))
+                    << "pattern " << p;
+            for (int s = 1; s <= 99; ++s)
+                for (int k = 1; k <= 21; ++k)
+                    ASSERT_EQ(m.SegmentTable.text(p, SegmentStoreRow(s, k)),
+                              s <= sp.segCount ? std::to_string(sp.segments[static_cast<std::size_t>(s - 1)]
+                                                                            [static_cast<std::size_t>(k - 1)])
+                                               : std::string())
+                        << p << "/" << s << "/" << k;
+        }
     }
     std::filesystem::path dir_;
     // Pattern 2: the documented field examples and three segments.
@@ -806,20 +825,165 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
     ASSERT_FALSE(e.uploadPending());
     EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
-    for (int p = 1; p <= 30; ++p) {
-        const SimPattern sp = sim.pattern(1, p);
-        ASSERT_EQ(m.PatternTable.text(p, kPtnRowSegCount), std::to_string(sp.segCount)) << "pattern " << p;
-        for (int k = 0; k < 11; ++k)
-            EXPECT_EQ(m.PatternTable.text(p, k + 2), std::to_string(sp.header[static_cast<std::size_t>(k)]));
-        for (int s = 1; s <= 99; ++s)
-            for (int k = 1; k <= 21; ++k)
-                ASSERT_EQ(m.SegmentTable.text(p, SegmentStoreRow(s, k)),
-                          s <= sp.segCount ? std::to_string(sp.segments[static_cast<std::size_t>(s - 1)]
-                                                                        [static_cast<std::size_t>(k - 1)])
-                                           : std::string())
-                    << p << "/" << s << "/" << k;
-    }
+    expectStoreAsMeter();
     EXPECT_EQ(txt(e.lblMaxSEG), "3");
+}
+
+
+// Every way the editor changes the store, tried while an upload reads pattern
+// 2 (the meter answering, and the meter having missed a reply). The copy and
+// delete dialog and the segment grid's dialog and delete work from what the
+// editor shows, which the upload is replacing: they are refused. Typing is
+// taken, and the upload then overwrites it in every pattern it has not passed.
+// Either way the upload ends with the meter's patterns, and a download leaves
+// the meter as it was.
+TEST_F(EditorTest, StoreChangedDuringAnUploadEndsAsTheMeterHoldsIt) {
+    meterOnline();
+    frmZQ540_PTN& e = ed();
+    // Pattern 1: 2 segments, 2: 4, 3: 3; pattern 20 empty, as are the others.
+    auto meterPatterns = [&] {
+        const int counts[] = {2, 4, 3};
+        for (int p = 1; p <= 30; ++p) {
+            SimPattern sp;
+            sp.segCount = p <= 3 ? counts[p - 1] : 0;
+            for (int k = 0; k < 10; ++k) sp.header[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(p * 10 + k);
+            sp.header[2] = 1;  // REPEAT
+            for (int s = 0; s < sp.segCount; ++s)
+                for (int k = 1; k < 20; ++k)
+                    sp.segments[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] =
+                        static_cast<std::int16_t>(p * 100 + s * 20 + k);
+            ASSERT_TRUE(sim.setPattern(1, p, sp));
+        }
+    };
+    int copyDeleteShown = 0;
+    forms.setCopyDeleteOpener([&](frmZQ540_PTN& editor) {
+        ++copyDeleteShown;
+        CellTable pb("pb", 1, 12), sb("sb", 1, 2079);
+        CopyPattern(m.PatternTable, m.SegmentTable, pb, sb, 1, 20);
+        editor.tmrRefresh2().setEnabled(true);
+    });
+
+    struct Path {
+        const char* name;
+        std::function<void()> act;
+        const char* refusal;  // null: taken
+    };
+    const Path paths[] = {
+        {"Pattern Management (copy 1 to 20, delete)", [&] { e.btnPTN_M->click(); },
+         frmZQ540_PTN::kMsgUploadPendingPTN_M},
+        {"segment grid click (segment dialog)", [&] { e.sprdSEG_Click(2, 1); }, frmZQ540_PTN::kMsgUploadPendingSegment},
+        {"segment grid: new segment", [&] { e.sprdSEG_Click(3, 1); }, frmZQ540_PTN::kMsgUploadPendingSegment},
+        {"segment grid right click (delete)", [&] { e.sprdSEG_RightClick(1, 1, 5, 5); },
+         frmZQ540_PTN::kMsgUploadPendingSegDelete},
+        {"typing into pattern 20",
+         [&] {
+             type(e.txtPTN, "20");
+             type(e.txtWZ, "9.9");
+             type(e.txtREPEAT, "7");
+             choose(e.cmbENDMD, "LINK");
+         },
+         nullptr},
+        {"typing into pattern 2, being read",
+         [&] {
+             type(e.txtPTN, "2");
+             type(e.txtENDTM[0], "3");
+             type(e.txtLINKPT, "12");
+         },
+         nullptr},
+    };
+    for (const bool stalled : {false, true}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(path.name) + (stalled ? ", meter stalled" : ", meter answering"));
+            meterPatterns();
+            // Pattern 1 shown with its two segments, as a first upload leaves it.
+            type(e.txtPTN, "1");
+            e.btnUpload->click();
+            for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
+            ASSERT_EQ(txt(e.lblMaxSEG), "2");
+            opened.clear();
+            copyDeleteShown = 0;
+
+            e.btnUpload->click();
+            for (int t = 0; t < 600000 && !(m.gXferPattern == 2 && m.gXferSegment == 2); t += 10) clock.advance(10);
+            ASSERT_EQ(m.gXferPattern, 2);
+            if (stalled) {
+                sim.setFault(1, SimFault::Silent);
+                const int done = m.gXferDone;
+                clock.advance(700);  // one reply missed
+                ASSERT_EQ(m.gXferDone, done);
+            }
+            const auto before = storeCells();
+            path.act();
+            if (path.refusal) {
+                EXPECT_EQ(txt(e.lblMsg), path.refusal);
+                EXPECT_EQ(storeCells(), before) << "a refused path changes nothing";
+            } else {
+                EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiving);
+                EXPECT_NE(storeCells(), before) << "typing is taken";
+            }
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(copyDeleteShown, 0);
+            EXPECT_FALSE(e.mEdit->isVisible());
+
+            sim.clearFaults(1);
+            for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
+            ASSERT_FALSE(e.uploadPending());
+            EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+            expectStoreAsMeter();
+            EXPECT_EQ(txt(e.lblMaxSEG), std::to_string(sim.pattern(1, e.PatternShown()).segCount));
+
+            std::vector<SimPattern> held;
+            for (int p = 1; p <= 30; ++p) held.push_back(sim.pattern(1, p));
+            e.btnDownload->click();
+            for (int t = 0; t < 600000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgSendComplete; t += 50)
+                clock.advance(50);
+            ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgSendComplete);
+            for (int p = 1; p <= 30; ++p) {
+                const SimPattern now = sim.pattern(1, p);
+                const SimPattern& was = held[static_cast<std::size_t>(p - 1)];
+                EXPECT_EQ(now.segCount, was.segCount) << "pattern " << p;
+                EXPECT_EQ(now.header, was.header) << "pattern " << p;
+                EXPECT_EQ(now.segments, was.segments) << "pattern " << p;
+            }
+        }
+    }
+}
+
+// An action taken after the engine reported the end of an upload but before
+// the 50 ms poll saw it is not refused (a refusal text would hide the end
+// from the poll for good): the uploaded pattern is shown and the action runs.
+TEST_F(EditorTest, AnActionRightAfterTheUploadEndedIsTaken) {
+    meterOnline();
+    frmZQ540_PTN& e = ed();
+    int copyDeleteShown = 0;
+    forms.setCopyDeleteOpener([&](frmZQ540_PTN&) { ++copyDeleteShown; });
+    struct Action {
+        const char* name;
+        std::function<void()> press;
+        std::function<bool()> taken;
+    };
+    const Action actions[] = {
+        {"New", [&] { e.btnNew->click(); }, [&] { return txt(e.lblMsg).empty() && txt(e.lblMaxSEG).empty(); }},
+        {"Download", [&] { e.btnDownload->click(); }, [&] { return m.gReqCode == ReqPtnDnPrepare; }},
+        {"Pattern Management", [&] { e.btnPTN_M->click(); }, [&] { return copyDeleteShown == 1; }},
+        {"segment grid click", [&] { e.sprdSEG_Click(1, 1); }, [&] { return opened == std::vector<int>{1}; }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        for (int t = 0; t < 600000 && m.gRunCode != ReqMonitorPoll; t += 50) clock.advance(50);
+        opened.clear();
+        copyDeleteShown = 0;
+        e.btnUpload->click();
+        for (int t = 0; t < 600000 && m.gRunCode != ReqPtnUpReadSegment; t += 10) clock.advance(10);
+        for (int t = 0; t < 600000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgReceiveComplete; t += 1) clock.advance(1);
+        ASSERT_TRUE(e.uploadPending()) << "the poll has not seen the end yet";
+        a.press();
+        EXPECT_FALSE(e.uploadPending());
+        EXPECT_TRUE(a.taken());
+        if (std::string(a.name) != "New") {
+            EXPECT_EQ(txt(e.lblMaxSEG), "3") << "the uploaded pattern is shown";
+        }
+    }
 }
 
 // Whatever way the store was filled, Save, New and Open give it back

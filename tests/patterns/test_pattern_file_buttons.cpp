@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,45 @@ TEST_F(FileButtonsTest, FailedOpenChangesNothingLblFNameIncluded) {
     ed.btnSaveAs_Click();
     EXPECT_EQ(ed.lblFName->text(), path("keep.ZQP"));
     EXPECT_EQ(store(), before);
+}
+
+// A good Open replaces the store: a message about what was there before (a
+// refused pair, the end of a transfer) no longer holds and is cleared. A
+// cancelled Open leaves the message.
+TEST_F(FileButtonsTest, GoodOpenClearsTheMessageLine) {
+    frmZQ540_PTN& ed = forms.PTN();
+    m.PatternTable.setText(1, 1, "1");
+    m.SegmentTable.setText(1, 4, "250");
+    dialogs.answerSaveFile(path("good.ZQP"));
+    ed.btnSaveAs_Click();
+    std::ofstream(dir / "bad.ZQP") << "not a grid file\r\n";
+
+    struct Before {
+        const char* name;
+        std::function<void()> leave;  // leaves a message in lblMsg
+        std::string message;
+    };
+    const Before cases[] = {
+        {"refused pair", [&] { dialogs.answerOpenFile(path("bad.ZQP")); ed.btnOpen_Click(); }, "File Open fail."},
+        {"missing pair", [&] { dialogs.answerOpenFile(path("none.ZQP")); ed.btnOpen_Click(); }, "File Open fail."},
+        {"end of an upload", [&] { forms.SetMessage("Pattern Data receive complete."); },
+         "Pattern Data receive complete."},
+        {"end of a download", [&] { forms.SetMessage("Pattern Data send complete."); }, "Pattern Data send complete."},
+    };
+    for (const Before& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        ASSERT_EQ(ed.lblMsg->text().toStdString(), c.message);
+        dialogs.answerOpenFile(std::nullopt);
+        ed.btnOpen_Click();
+        EXPECT_EQ(ed.lblMsg->text().toStdString(), c.message) << "a cancelled Open changes nothing";
+        m.SegmentTable.setText(1, 4, "999");
+        dialogs.answerOpenFile(path("good.ZQP"));
+        ed.btnOpen_Click();
+        EXPECT_EQ(ed.lblMsg->text(), "");
+        EXPECT_EQ(m.SegmentTable.text(1, 4), "250") << "the pair was opened";
+        EXPECT_EQ(ed.SegmentDisplayTable.text(1, 1), "25.0") << "and shown";
+    }
 }
 
 TEST_F(FileButtonsTest, FailedSaveIsReported) {
