@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "FakePort.h"
+#include "SeedFiles.h"
 #include "fuzz_reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -29,21 +29,6 @@ using namespace zqtest;
 
 int run(const std::string& in) {
     return LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
-}
-
-// cfg, code index, then each chunk as one record.
-std::string input(std::uint8_t cfg, std::uint8_t code, const std::vector<std::string>& chunks) {
-    std::string s{static_cast<char>(cfg), static_cast<char>(code)};
-    for (const auto& c : chunks) {
-        std::string rest = c;
-        do {
-            const std::string part = rest.substr(0, 63);
-            rest.erase(0, part.size());
-            s += static_cast<char>(part.size());
-            s += part;
-        } while (!rest.empty());
-    }
-    return s;
 }
 
 // ---- seeds ------------------------------------------------------------------------
@@ -61,15 +46,15 @@ std::uint8_t codeIndex(int code) {
     return 0;
 }
 
-// A step of a seed: the clock moves on (kAfter60 / kAfter600), then a chunk
-// arrives.
+// A step of an input: the clock moves on (kAfter60 / kAfter600), then a
+// chunk arrives, as records of at most 63 bytes.
 struct Step {
     std::uint8_t after;
     std::string bytes;
 };
 
-std::string seedInput(std::uint8_t config, int code, const std::vector<Step>& steps) {
-    std::string s{static_cast<char>(config), static_cast<char>(codeIndex(code))};
+std::string inputOf(std::uint8_t config, std::uint8_t codeIdx, const std::vector<Step>& steps) {
+    std::string s{static_cast<char>(config), static_cast<char>(codeIdx)};
     for (const Step& st : steps) {
         std::string rest = st.bytes;
         std::uint8_t flags = st.after;
@@ -82,6 +67,17 @@ std::string seedInput(std::uint8_t config, int code, const std::vector<Step>& st
         } while (!rest.empty());
     }
     return s;
+}
+
+std::string seedInput(std::uint8_t config, int code, const std::vector<Step>& steps) {
+    return inputOf(config, codeIndex(code), steps);
+}
+
+// cfg, code index, then each chunk as it comes.
+std::string input(std::uint8_t cfg, std::uint8_t code, const std::vector<std::string>& chunks) {
+    std::vector<Step> steps;
+    for (const auto& c : chunks) steps.push_back({0, c});
+    return inputOf(cfg, code, steps);
 }
 
 // What each request asks (command letters, count of values read); the
@@ -247,6 +243,11 @@ std::map<std::string, std::string> seeds() {
         s["crc-lowercase-sum"] = seedInput(cfg(0, kSum), 32, {{0, lower}});
     }
     s["timeout-then-poll"] = seedInput(cfg(0), 11, {{kAfter600, ""}, {0, answer(11, 1, false)}});
+    // With one meter connected the poll and its third time-out stay on it.
+    s["ok-poll-only-meter-connected"] =
+        seedInput(cfg(2, kOnlyAsked), 11, {{0, answer(11, 12, false)}, {kAfter60, answer(11, 12, false)}});
+    s["timeout-three-only-meter-sum"] = seedInput(cfg(1, kOnlyAsked | kSum), 11,
+                                                  {{kAfter600, ""}, {kAfter600, ""}, {kAfter600, ""}, {0, answer(11, 2, true)}});
 
     // Frames that answer another request: another meter, another command,
     // another count of values; stale, duplicate and late frames.
@@ -276,11 +277,7 @@ struct Seed {
 
 std::vector<Seed> seedFiles() {
     std::vector<Seed> out;
-    for (const auto& e : std::filesystem::directory_iterator(ZQ_REPLY_SEEDS)) {
-        std::ifstream f(e.path(), std::ios::binary);
-        out.push_back({e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {})});
-    }
-    std::sort(out.begin(), out.end(), [](const Seed& a, const Seed& b) { return a.name < b.name; });
+    for (auto& [name, bytes] : ReadSeedFiles(ZQ_REPLY_SEEDS)) out.push_back({name, bytes});
     return out;
 }
 

@@ -3,15 +3,12 @@
 // under the sanitizers of the ordinary test build).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "SeedFiles.h"
 #include "frmZQ540_MainLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -26,15 +23,7 @@ std::string setEnv() {
 
 // The fuzz target's seed files (tests/fuzz/seeds/settings), by name.
 const std::vector<std::pair<std::string, std::string>>& seedFiles() {
-    static const auto files = [] {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& e : std::filesystem::directory_iterator(ZQ_SETTINGS_SEEDS)) {
-            std::ifstream f(e.path(), std::ios::binary);
-            out.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }();
+    static const auto files = zqtest::ReadSeedFiles(ZQ_SETTINGS_SEEDS);
     return files;
 }
 

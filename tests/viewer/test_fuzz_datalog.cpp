@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DataLogReader.h"
+#include "SeedFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -26,13 +24,7 @@ int run(const std::string& bytes)
 // The fuzz target's seed files (tests/fuzz/seeds/datalog), by name.
 std::vector<std::pair<std::string, std::string>> seedFiles()
 {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& e : std::filesystem::directory_iterator(ZQ_DATALOG_SEEDS)) {
-        std::ifstream f(e.path(), std::ios::binary);
-        out.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    return zqtest::ReadSeedFiles(ZQ_DATALOG_SEEDS);
 }
 
 std::vector<std::string> seeds()
