@@ -303,7 +303,8 @@ std::string firstFrame(const std::string& line) {
 
 int valuesIn(const std::string& frame, bool sum) {
     // STX, address, command, ",OK", then five bytes per value, sum, CR LF.
-    return static_cast<int>((frame.size() - 11 - (sum ? 2 : 0)) / 5);
+    const std::size_t fixed = 11 + (sum ? 2 : 0);
+    return frame.size() < fixed ? -1 : static_cast<int>((frame.size() - fixed) / 5);
 }
 
 bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
