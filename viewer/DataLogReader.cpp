@@ -396,11 +396,14 @@ SampleColumns parseSource(const Source& src, unsigned workers)
 
     // 1. Lines per stretch: room for its samples.
     std::vector<std::size_t> lines(stretches, 0);
+    // A stretch shorter than a block is read in one block of its own size.
+    auto blockFor = [&](std::size_t k) { return std::max<std::size_t>(1, std::min(kBlockSize, start[k + 1] - start[k])); };
     forEachPiece(workers, stretches, [&](std::size_t k) {
-        std::unique_ptr<char[]> buf(new char[kBlockSize]);
+        const std::size_t block = blockFor(k);
+        std::unique_ptr<char[]> buf(new char[block]);
         std::size_t n = 0;
         for (std::size_t pos = start[k]; pos < start[k + 1];) {
-            const std::size_t got = src.read(pos, buf.get(), std::min(kBlockSize, start[k + 1] - pos));
+            const std::size_t got = src.read(pos, buf.get(), std::min(block, start[k + 1] - pos));
             if (got == 0)
                 break;
             const int next = pos + got < src.size ? src.byteAt(pos + got) : -1;
@@ -426,12 +429,13 @@ SampleColumns parseSource(const Source& src, unsigned workers)
     forEachPiece(workers, stretches, [&](std::size_t k) {
         auto parser = std::make_unique<Parser>(out.label.codeData() + base[k], out.sv.data() + base[k],
                                                out.pv.data() + base[k], out.mv.data() + base[k], lines[k]);
-        std::size_t cap = kBlockSize * 2;
+        const std::size_t block = blockFor(k);
+        std::size_t cap = block * 2;
         std::unique_ptr<char[]> buf(new char[cap]);
         std::size_t have = 0;
         std::size_t pos = start[k];
         for (;;) {
-            if (cap - have < kBlockSize) {
+            if (cap - have < block) {
                 // A line longer than a block: make room for it.
                 std::unique_ptr<char[]> bigger(new char[cap * 2]);
                 std::memcpy(bigger.get(), buf.get(), have);
@@ -439,7 +443,7 @@ SampleColumns parseSource(const Source& src, unsigned workers)
                 cap *= 2;
             }
             const std::size_t got =
-                pos < start[k + 1] ? src.read(pos, buf.get() + have, std::min(kBlockSize, start[k + 1] - pos)) : 0;
+                pos < start[k + 1] ? src.read(pos, buf.get() + have, std::min(block, start[k + 1] - pos)) : 0;
             pos += got;
             have += got;
             const bool final = got == 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SeedFiles.h"
 #include "frmZQ540_MainLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -20,14 +21,24 @@ std::string setEnv() {
     return s;
 }
 
+// The fuzz target's seed files (tests/fuzz/seeds/settings), by name.
+const std::vector<std::pair<std::string, std::string>>& seedFiles() {
+    static const auto files = zqtest::ReadSeedFiles(ZQ_SETTINGS_SEEDS);
+    return files;
+}
+
 const std::vector<std::string>& seeds() {
-    static const std::vector<std::string> s{
-        "COM3\r\n9600\r\nN\r\n8\r\n1\r\nSUM\r\nON\r\n",
-        setEnv(),
-        "Yes\r\n5\r\nsec\r\n/tmp/zq-data\r\nZQ540\r\n1\r\n6\r\n30\r\n",
-        "",
-        "\r\n\r\n\r\n",
-    };
+    static const std::vector<std::string> s = [] {
+        std::vector<std::string> v{
+            "COM3\r\n9600\r\nN\r\n8\r\n1\r\nSUM\r\nON\r\n",
+            setEnv(),
+            "Yes\r\n5\r\nsec\r\n/tmp/zq-data\r\nZQ540\r\n1\r\n6\r\n30\r\n",
+            "",
+            "\r\n\r\n\r\n",
+        };
+        for (const auto& [name, bytes] : seedFiles()) v.push_back(bytes);
+        return v;
+    }();
     return s;
 }
 
@@ -61,6 +72,33 @@ TEST(SettingsFuzzDriver, SeedsAreReadAsTheFilesTheyStandFor) {
     EXPECT_EQ(meters->size(), 33u);
     EXPECT_TRUE(zq::ParseSaveDataIni(split(seeds()[2])).has_value());
     for (const auto& s : seeds()) EXPECT_EQ(run(s), 0);
+}
+
+// Each seed file is read by the reader of the file it stands for (its name's
+// first word: comm, setenv, savedata), accepted unless its name says refused.
+TEST(SettingsFuzzDriver, SeedFilesAreReadAsTheFilesTheyStandFor) {
+    int kinds[3] = {0, 0, 0};
+    for (const auto& [name, bytes] : seedFiles()) {
+        SCOPED_TRACE(name);
+        // As the text-file reader gives them: a last line without an ending counts.
+        auto lines = split(bytes);
+        if (!bytes.empty() && bytes.back() != '\n') lines.push_back(bytes.substr(bytes.rfind('\n') + 1));
+        const bool refused = name.find("refused") != std::string::npos;
+        if (name.rfind("comm-", 0) == 0) {
+            EXPECT_EQ(zq::ParseCommCfg(lines).has_value(), !refused);
+            ++kinds[0];
+        } else if (name.rfind("setenv-", 0) == 0) {
+            EXPECT_EQ(zq::ParseUsableMeters(lines).has_value(), !refused);
+            ++kinds[1];
+        } else if (name.rfind("savedata-", 0) == 0) {
+            EXPECT_EQ(zq::ParseSaveDataIni(lines).has_value(), !refused);
+            ++kinds[2];
+        } else {
+            ADD_FAILURE() << "a seed of no known file";
+        }
+        EXPECT_EQ(run(bytes), 0);
+    }
+    for (int n : kinds) EXPECT_GE(n, 3);
 }
 
 TEST(SettingsFuzzDriver, RandomDamagesNeitherCrashNorYieldUnusableSettings) {

@@ -3,12 +3,14 @@
 // of the ordinary test build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DataLogReader.h"
+#include "SeedFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -19,16 +21,25 @@ int run(const std::string& bytes)
     return LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// The fuzz target's seed files (tests/fuzz/seeds/datalog), by name.
+std::vector<std::pair<std::string, std::string>> seedFiles()
+{
+    return zqtest::ReadSeedFiles(ZQ_DATALOG_SEEDS);
+}
+
 std::vector<std::string> seeds()
 {
     std::string canonical;
     for (int i = 0; i < 200; ++i)
         canonical += "2024-03-05\t13:" + std::to_string(10 + i % 50) + ":00\t25.5\t26." + std::to_string(i % 10) +
                      "\t40\r\n";
-    return {canonical,
-            "2024-03-05\t13:04:00\t1E+308\t1E+400\t-3.25\n2024-3-5\t8:00\t25,5\t \t\n\r\r\n",
-            " 2024-03-05\t 13:04:00\t1\t2\t3\t\r\nheader\r\n1969-12-31\t23:59:59\t1e-400\t.5\t-.5",
-            ""};
+    std::vector<std::string> s{canonical,
+                               "2024-03-05\t13:04:00\t1E+308\t1E+400\t-3.25\n2024-3-5\t8:00\t25,5\t \t\n\r\r\n",
+                               " 2024-03-05\t 13:04:00\t1\t2\t3\t\r\nheader\r\n1969-12-31\t23:59:59\t1e-400\t.5\t-.5",
+                               ""};
+    for (const auto& [name, bytes] : seedFiles())
+        s.push_back(bytes);
+    return s;
 }
 
 }  // namespace
@@ -56,5 +67,23 @@ TEST(DataLogFuzzDriver, SeedsAndDamages)
             ++runs;
         }
     }
-    EXPECT_EQ(runs, 600);
+    EXPECT_EQ(runs, static_cast<int>(seeds().size()) * 150);
+}
+
+// The seed files are data log files as the main program writes them: every
+// line is a sample (the file of odd lines aside, which also holds some).
+TEST(DataLogFuzzDriver, SeedFilesHoldSamples)
+{
+    int files = 0;
+    for (const auto& [name, bytes] : seedFiles()) {
+        SCOPED_TRACE(name);
+        const zq::SampleColumns c = zq::parseDataLog(bytes, 1);
+        const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        if (name.find("odd") == std::string::npos)
+            EXPECT_EQ(c.size(), lines);
+        else
+            EXPECT_GT(c.size(), 0u);
+        ++files;
+    }
+    EXPECT_GE(files, 3);
 }
