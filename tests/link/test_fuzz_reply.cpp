@@ -212,6 +212,7 @@ std::map<std::string, std::string> seeds() {
                                            {kAfter600, ""},
                                            {kAfter600, ""},
                                            {kAfter600, ""},
+                                           {kAfter60, ""},  // the read goes on the line
                                            {0, answer(21, 2, true)}});
     // A reply in two chunks, a reply after noise.
     {
@@ -225,7 +226,8 @@ std::map<std::string, std::string> seeds() {
     s["ng-refusal-write-sum"] = seedInput(cfg(1, kSum), 100, {{0, refusal(2, "DWR", "01", true)}});
     s["ng-refusal-block-write"] = seedInput(cfg(2, kPattern30), 207, {{0, refusal(12, "DWS", "04", false)}});
     s["ng-no-ok"] = seedInput(cfg(0), 11, {{0, withSumAndEnd("\x02" "01DRR,XX", false)}});
-    s["ng-overrun"] = seedInput(cfg(0), 11, {{0, std::string(600, 'A')}});
+    // A reply to the poll that never ends: refused once it passes its limit.
+    s["ng-overrun"] = seedInput(cfg(0), 11, {{0, "\x02" "01DRR,OK" + std::string(600, 'A')}});
     {
         const std::string good = answer(11, 1, true);
         const std::string digits = good.substr(good.size() - 4, 2);
