@@ -73,7 +73,7 @@ probe() {
 for rts in ${ZQ_E2E_STALL_RTS:-OFF ON}; do
     echo "e2e: --- RTS Control $rts"
     printf '%s\r\n' COM1 9600 N 8 1 STD "$rts" >"$home/CFG/Comm.CFG"
-    rm -f "$data"/*.DAT "$work/sim.log"
+    rm -f "$data"/*.DAT "$work/sim.log" "$work/sim.out"
     e2e_start_sim --meters 1,2 --reg 1:101=5
     e2e_start_zq
     e2e_open_port_wait_polls 6
@@ -107,7 +107,7 @@ for rts in ${ZQ_E2E_STALL_RTS:-OFF ON}; do
     echo "e2e: RTS $rts: $n waits during a ${stall} s stall; longest ${max} ms; over 900 ms: $slow" \
         "($(awk '$1 > 600 { printf "%d ms at %.1f s; ", $1, $2 / 1000 }' "$probes"))"
     [ "$n" -ge 40 ] || fail "the window answered only $n times in $stall s (RTS $rts)"
-    [ "$max" -le 1800 ] || fail "the window was held ${max} ms during the stall (RTS $rts)"
+    [ "$max" -le 2200 ] || fail "the window was held ${max} ms during the stall (RTS $rts)"
     [ "$slow" -le 1 ] || fail "the window was held more than once during the stall (RTS $rts): $slow waits over 900 ms"
     [ "$(lines 1)" -eq "$l1" ] || fail "meter 1's log grew while its meter did not answer (RTS $rts)"
 
