@@ -45,29 +45,32 @@ shoot() {
 # Visible windows of ZQ540: the main window alone, or with the open menu.
 nwin() { xdotool search --onlyvisible --pid "$zqpid" 2>/dev/null | wc -l; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# One round trip: Alt+H until the menu shows, Escape until it has gone. Each
-# wait is appended to $probes: its length and its start since the stall began,
-# in ms (a length of 5000 when the window did not answer).
+# Waits (at most 5 s) until the Helper menu is open ($1 = open) or closed
+# ($1 = closed); appends to $probes the wait since $2 and when, since the
+# stall began, it started (in ms).
+menu_wait() {
+    local t0=$2 t
+    while :; do
+        if [ "$1" = open ]; then
+            [ "$(nwin)" -gt "$base" ] && break
+        else
+            [ "$(nwin)" -le "$base" ] && break
+        fi
+        t=$(now_ms)
+        [ $((t - t0)) -lt 5000 ] || break
+    done
+    t=$(now_ms)
+    echo "$((t - t0)) $((t0 - t_stop))" >>"$probes"
+}
+# One round trip: Alt+H until the menu shows, Escape until it has gone.
 probe() {
-    local t0 t i
+    local t0
     t0=$(now_ms)
     xdotool key --clearmodifiers alt+h
-    for ((i = 0; i < 1000; i++)); do
-        [ "$(nwin)" -gt "$base" ] && break
-        t=$(now_ms)
-        [ $((t - t0)) -lt 5000 ] || break
-    done
-    t=$(now_ms)
-    echo "$((t - t0)) $((t0 - t_stop))" >>"$probes"
-    t0=$t
+    menu_wait open "$t0"
+    t0=$(now_ms)
     xdotool key --clearmodifiers Escape
-    for ((i = 0; i < 1000; i++)); do
-        [ "$(nwin)" -le "$base" ] && break
-        t=$(now_ms)
-        [ $((t - t0)) -lt 5000 ] || break
-    done
-    t=$(now_ms)
-    echo "$((t - t0)) $((t0 - t_stop))" >>"$probes"
+    menu_wait closed "$t0"
 }
 
 for rts in ${ZQ_E2E_STALL_RTS:-OFF ON}; do
