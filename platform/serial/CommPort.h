@@ -90,9 +90,9 @@ private:
 // named: "...: the device did not take parity E, data bits 7" (the line is
 // then left as it was found).
 // Raw mode, no flow control. RTS on a device without modem lines is a no-op.
-// A transmission (beginTransmission(), else each write alone) may wait for a
-// line that takes nothing at most one second past the line time of its bytes,
-// its writes and the RTS drop together: a write waits for room in the
+// A transmission (from beginTransmission(), or from a write outside one,
+// until RTS drops) may wait for a line that takes nothing at most one second
+// past the line time of its bytes, its writes and the RTS drop together: a write waits for room in the
 // driver's queue, dropping a raised RTS waits until the bytes have left the
 // line; at the limit the write is given up (output() says false) or the
 // unsent rest dropped. From then on the line counts as stalled: a later write
