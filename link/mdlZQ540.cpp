@@ -290,11 +290,15 @@ void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways
     if (!gMSComm->isOpen()) return;
     if (gTmrRecvErr) gTmrRecvErr->setEnabled(true);
     const bool rts = gCommRTS == "ON";
+    // The frame, its 00 byte and the RTS drop are one transmission: a line
+    // that takes nothing holds them one bounded time together. A frame the
+    // line did not take whole gets no 00 byte; RTS still drops, and the
+    // reply time-out books the missing reply.
+    gMSComm->beginTransmission();
     if (rts) gMSComm->setRTSEnable(true);
-    gMSComm->output(frame);
-    gLastSent.written = true;
+    gLastSent.written = gMSComm->output(frame);
     if (nulAlways || rts) {
-        gMSComm->output(std::string(1, '\0'));
+        if (gLastSent.written) gMSComm->output(std::string(1, '\0'));
         gMSComm->setRTSEnable(false);
     }
 }

@@ -133,8 +133,9 @@ public:
 
     // The last request frame the senders built: the meter address and the
     // command letters its reply must carry and, for a read, the number of
-    // values asked for (0 for WHO and writes). `written` is false when the
-    // port was closed and nothing went on the line.
+    // values asked for (0 for WHO and writes). `written` is true only when
+    // the line took the frame whole: false when the port was closed or the
+    // write was given up on a line that takes nothing.
     struct SentFrame {
         int address = 0;
         std::string command;

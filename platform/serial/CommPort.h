@@ -50,7 +50,14 @@ public:
     virtual void setRTSEnable(bool on) = 0;
     virtual bool rtsEnable() const = 0;
 
-    virtual void output(const std::string& bytes) = 0;
+    // Starts one transmission: the writes that follow and the RTS drop that
+    // ends them (a request's frame, its trailing byte) share one limit for a
+    // line that takes nothing. Ports that never hold the caller ignore it.
+    virtual void beginTransmission() {}
+    // Writes the bytes; false when the line did not take them all and the
+    // write was given up (a stalled line, a closed port): nothing more of the
+    // transmission should follow.
+    virtual bool output(const std::string& bytes) = 0;
     // Every waiting byte, removing them from the input.
     virtual std::string input() = 0;
     virtual int inBufferCount() const = 0;
@@ -83,9 +90,17 @@ private:
 // named: "...: the device did not take parity E, data bits 7" (the line is
 // then left as it was found).
 // Raw mode, no flow control. RTS on a device without modem lines is a no-op.
-// Dropping a raised RTS waits until the bytes written have left the line, at
-// most their time on the line plus one second (then the unsent rest is
-// dropped), as a write gives up after a second in which the line takes nothing.
+// A transmission (from beginTransmission(), or from a write outside one,
+// until RTS drops) may wait for a line that takes nothing at most one second
+// past the line time of its bytes, its writes and the RTS drop together: a write waits for room in the
+// driver's queue, dropping a raised RTS waits until the bytes have left the
+// line; at the limit the write is given up (output() says false) or the
+// unsent rest dropped. From then on the line counts as stalled: a later write
+// is given up at once while the line still has no room, and the drop waits
+// only the line time (and a short grace) before dropping what did not leave;
+// when the line takes bytes again, what is still queued from before the stall
+// is dropped and the next write goes out. A transmission taken whole ends the
+// stall.
 std::unique_ptr<CommPort> makeTtyCommPort();
 
 // The device path that port n maps to (see above).

@@ -9,6 +9,10 @@ namespace zq {
 
 // How long the line may take nothing before a write or a drain gives up.
 inline constexpr std::chrono::milliseconds kLineStallLimit{1000};
+// Once a line has stalled, how long past their line time bytes may take to
+// leave it before the line counts as still stalled (the latency of an adapter
+// that reports its queue late).
+inline constexpr std::chrono::milliseconds kStalledLineGrace{100};
 
 // Waits until `pending()` says nothing is left to send and `lineTime` (the
 // time the bytes written since `start` need at the line's rate) has passed

@@ -10,6 +10,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
@@ -102,7 +103,8 @@ public:
     void setRTSEnable(bool on) override;
     bool rtsEnable() const override { return rts_; }
 
-    void output(const std::string& bytes) override;
+    void beginTransmission() override;
+    bool output(const std::string& bytes) override;
     std::string input() override;
     int inBufferCount() const override;
     void clearInBuffer() override;
@@ -112,6 +114,10 @@ private:
     void readWaiting();
     void applyRts();
     void dropNotifier();
+    void dropRts();
+    std::chrono::steady_clock::duration lineTime(std::size_t bytes) const;
+    std::chrono::steady_clock::time_point transmissionDeadline() const;
+    void resetTransmission();
     bool configure(const CommSettings& s, std::string* why);
 
     int fd_ = -1;
@@ -121,6 +127,15 @@ private:
     std::chrono::steady_clock::time_point rtsRaisedAt_;
     std::size_t sentWithRts_ = 0;
     double charSeconds_ = 0;
+    // The transmission under way: when it began, the bytes handed to it so
+    // far, and whether the line took every one of its writes whole.
+    bool inTransmission_ = false;
+    std::chrono::steady_clock::time_point txStart_;
+    std::size_t txBytes_ = 0;
+    bool txWhole_ = true;
+    // A write or a drain was given up, and no transmission has gone whole
+    // since: the line counts as taking nothing.
+    bool stalled_ = false;
     std::optional<DeviceKey> key_;
     std::string buffer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -213,6 +228,7 @@ bool TtyCommPort::open(CommError* err) {
         return giveUp(kCommErrDevice, "Cannot set " + name + " to " + settings() + ": " + notSet);
     }
     charSeconds_ = characterSeconds(*cs);
+    resetTransmission();
     // The line starts empty, as a serial control's does: bytes that arrived
     // before the open (a reply to a program that has gone) are no answer to
     // anything this port sends.
@@ -275,6 +291,30 @@ void TtyCommPort::close() {
     if (key_) openDevices().release(*key_);
     key_.reset();
     buffer_.clear();
+    resetTransmission();
+}
+
+void TtyCommPort::resetTransmission() {
+    inTransmission_ = false;
+    txBytes_ = 0;
+    txWhole_ = true;
+    stalled_ = false;
+}
+
+std::chrono::steady_clock::duration TtyCommPort::lineTime(std::size_t bytes) const {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(bytes) * charSeconds_));
+}
+
+std::chrono::steady_clock::time_point TtyCommPort::transmissionDeadline() const {
+    return txStart_ + lineTime(txBytes_) + kLineStallLimit;
+}
+
+void TtyCommPort::beginTransmission() {
+    inTransmission_ = true;
+    txStart_ = std::chrono::steady_clock::now();
+    txBytes_ = 0;
+    txWhole_ = true;
 }
 
 void TtyCommPort::setRTSEnable(bool on) {
@@ -282,27 +322,53 @@ void TtyCommPort::setRTSEnable(bool on) {
         rtsRaisedAt_ = std::chrono::steady_clock::now();
         sentWithRts_ = 0;
     }
-    // Dropping a raised RTS ends a transmission: an RS-485 adapter that
-    // switches its direction by RTS must first have sent every byte written.
-    // Wait until the driver's output queue is empty, the transmitter too where
-    // the driver tells, and the bytes have had their time on the line; but a
-    // line that takes nothing is given up as a stalled write is: the unsent
-    // rest is dropped so that it cannot go out after RTS or ahead of the next
-    // frame, and the missing reply is the link's time-out.
-    if (!on && rts_ && fd_ >= 0) {
-        const int fd = fd_;
-        auto pending = [fd] {
-            int queued = 0;
-            if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
-            unsigned int lsr = 0;
-            return ::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT);
-        };
-        const auto lineTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(sentWithRts_) * charSeconds_));
-        if (!waitUntilSent(pending, rtsRaisedAt_, lineTime)) ::tcflush(fd_, TCOFLUSH);
-    }
+    if (!on && rts_ && fd_ >= 0) dropRts();
+    // Dropping RTS ends the transmission, raised or not.
+    if (!on) inTransmission_ = false;
     rts_ = on;
     if (fd_ >= 0) applyRts();
+}
+
+// Dropping a raised RTS ends a transmission: an RS-485 adapter that switches
+// its direction by RTS must first have sent every byte written. Wait until
+// the driver's output queue is empty, the transmitter too where the driver
+// tells, and the bytes have had their time on the line; but a line that takes
+// nothing is given up: the unsent rest is dropped so that it cannot go out
+// after RTS or ahead of the next frame, and the missing reply is the link's
+// time-out. The wait shares the transmission's limit with its writes; after a
+// write was given up, or while the line counts as stalled, it waits only the
+// line time and a short grace.
+void TtyCommPort::dropRts() {
+    const int fd = fd_;
+    auto pending = [fd] {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+        unsigned int lsr = 0;
+        return ::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT);
+    };
+    using Clock = std::chrono::steady_clock;
+    bool sent;
+    if (!txWhole_) {
+        // A write was given up: nothing more is awaited, what is still
+        // queued is dropped.
+        sent = !pending();
+    } else {
+        const Clock::duration sendTime = lineTime(sentWithRts_);
+        const Clock::time_point earliest = rtsRaisedAt_ + sendTime;
+        Clock::duration limit = kStalledLineGrace;
+        if (!stalled_) {
+            const Clock::time_point deadline =
+                inTransmission_ ? transmissionDeadline() : earliest + kLineStallLimit;
+            limit = std::max(deadline - std::max(Clock::now(), earliest), Clock::duration::zero());
+        }
+        sent = waitUntilSent(pending, rtsRaisedAt_, sendTime, limit);
+    }
+    if (!sent) {
+        ::tcflush(fd_, TCOFLUSH);
+        stalled_ = true;
+    } else if (txWhole_) {
+        stalled_ = false;
+    }
 }
 
 void TtyCommPort::applyRts() {
@@ -312,8 +378,26 @@ void TtyCommPort::applyRts() {
     ::ioctl(fd_, rts_ ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
-void TtyCommPort::output(const std::string& bytes) {
-    if (fd_ < 0) return;
+bool TtyCommPort::output(const std::string& bytes) {
+    if (fd_ < 0) return false;
+    if (!inTransmission_) beginTransmission();
+    if (!txWhole_) return false;  // the transmission was given up already
+    using Clock = std::chrono::steady_clock;
+    if (stalled_ && txBytes_ == 0) {
+        // The line took nothing when last tried: give up at once while it
+        // still has no room. Once it has, what it still holds from before
+        // the stall (requests long given up, the rest of a cut frame) is
+        // dropped, so that it cannot go out ahead of this transmission.
+        pollfd p {fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) {
+            txWhole_ = false;
+            return false;
+        }
+        ::tcflush(fd_, TCOFLUSH);
+    }
+    txBytes_ += bytes.size();
+    // While stalled nothing is waited for: the bytes go now or not at all.
+    const Clock::time_point deadline = stalled_ ? Clock::now() : transmissionDeadline();
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -324,16 +408,26 @@ void TtyCommPort::output(const std::string& bytes) {
         }
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && errno == EAGAIN) {
-            // The driver's output queue is full: wait for room, but give up
-            // when the line takes nothing for a second (a stalled device).
-            pollfd p {fd_, POLLOUT, 0};
-            int r;
-            do r = ::poll(&p, 1, static_cast<int>(kLineStallLimit.count()));
-            while (r < 0 && errno == EINTR);
-            if (r > 0 && (p.revents & POLLOUT)) continue;
+            // The driver's output queue is full: wait for room until the
+            // transmission's limit.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() > 0) {
+                pollfd p {fd_, POLLOUT, 0};
+                const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+                if (r >= 0 || errno == EINTR) continue;
+            }
         }
-        return;
+        break;
     }
+    if (done < bytes.size()) {
+        txWhole_ = false;
+        stalled_ = true;
+        return false;
+    }
+    // Without RTS to drop, a write taken whole ends a stall; with RTS raised
+    // the drop decides once the bytes have left.
+    if (!rts_) stalled_ = false;
+    return true;
 }
 
 void TtyCommPort::readWaiting() {

@@ -24,6 +24,7 @@ public:
         std::int64_t atMs;
         std::string bytes;
         bool rts;
+        int transmission;  // the count of beginTransmission() calls before it
     };
 
     bool open(zq::CommError* err) override {
@@ -44,10 +45,12 @@ public:
         rtsLog.push_back(on);
     }
     bool rtsEnable() const override { return rts_; }
-    void output(const std::string& bytes) override {
-        if (!open_) return;
-        writes.push_back({clock_.monotonicMs(), bytes, rts_});
+    void beginTransmission() override { ++transmissions; }
+    bool output(const std::string& bytes) override {
+        if (!open_ || takesNothing) return false;
+        writes.push_back({clock_.monotonicMs(), bytes, rts_, transmissions});
         if (bytes != std::string(1, '\0') && onFrame) onFrame(bytes);
+        return true;
     }
     std::string input() override {
         if (throwOnInput) throw std::runtime_error("read failed");
@@ -99,6 +102,9 @@ public:
     std::function<void(const std::string&)> onFrame;
     std::vector<Write> writes;
     std::vector<bool> rtsLog;
+    int transmissions = 0;
+    // A line that takes nothing: every write is given up, nothing is recorded.
+    bool takesNothing = false;
     int clears = 0;
     int events = 0;
     bool throwOnInput = false;

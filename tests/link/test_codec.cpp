@@ -99,6 +99,55 @@ TEST_F(CodecFixture, FramesAreByteExact) {
     }
 }
 
+// A frame the line does not take (a stalled line) is given up: no 00 byte
+// follows it, RTS still drops, the reply time-out runs, and the record of the
+// frame says it was not written. Once the line takes bytes again, frame and
+// 00 byte go out as one transmission.
+TEST_F(CodecFixture, FrameTheLineDidNotTakeGetsNoTrailingByte) {
+    const struct {
+        const char* name;
+        const char* rts;
+        std::function<void(mdlZQ540&)> send;
+        bool nul;
+    } cases[] = {
+        {"DRR, RTS off", "OFF", [](mdlZQ540& m) { m.SendDRR(1, 2, {704, 5}); }, true},
+        {"DRS, RTS on", "ON", [](mdlZQ540& m) { m.SendDRS(1, 30, 901); }, true},
+        {"WHO, RTS on", "ON", [](mdlZQ540& m) { m.SendWHO(5); }, true},
+        {"DWR, RTS off", "OFF", [](mdlZQ540& m) { m.SendDWR(12, 1, {101}, {4}); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.gCommRTS = c.rts;
+        const bool rts = std::string(c.rts) == "ON";
+        const std::vector<bool> rtsSteps =
+            rts ? std::vector<bool>{true, false} : c.nul ? std::vector<bool>{false} : std::vector<bool>{};
+
+        port.writes.clear();
+        port.rtsLog.clear();
+        port.takesNothing = true;
+        const int rowsBefore = m.CommLogTable.maxRows();
+        c.send(m);
+        EXPECT_TRUE(port.writes.empty());
+        EXPECT_EQ(port.rtsLog, rtsSteps);
+        EXPECT_FALSE(port.rtsEnable());
+        EXPECT_TRUE(recvErr->enabled());
+        EXPECT_FALSE(m.gLastSent.written);
+        EXPECT_FALSE(m.gLastSent.command.empty());
+        EXPECT_NE(m.CommLogTable.maxRows(), rowsBefore);  // logged as sent
+        recvErr->setEnabled(false);
+
+        port.rtsLog.clear();
+        port.takesNothing = false;
+        c.send(m);
+        ASSERT_EQ(port.writes.size(), c.nul ? 2u : 1u);
+        if (c.nul) EXPECT_EQ(port.writes[1].bytes, std::string(1, '\0'));
+        for (const auto& w : port.writes) EXPECT_EQ(w.transmission, port.transmissions);
+        EXPECT_EQ(port.rtsLog, rtsSteps);
+        EXPECT_TRUE(m.gLastSent.written);
+        recvErr->setEnabled(false);
+    }
+}
+
 TEST_F(CodecFixture, DrsFieldPositions) {
     m.SendDRS(1, 30, 901);
     const std::string f = port.writes.at(0).bytes;

@@ -419,8 +419,9 @@ public:
     bool isOpen() const override { return open_; }
     void setRTSEnable(bool on) override { rts_ = on; }
     bool rtsEnable() const override { return rts_; }
-    void output(const std::string& bytes) override {
+    bool output(const std::string& bytes) override {
         if (bytes.find("WHO") != std::string::npos) ++frames;
+        return open_;
     }
     std::string input() override { return {}; }
     int inBufferCount() const override { return 0; }

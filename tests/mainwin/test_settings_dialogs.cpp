@@ -46,7 +46,7 @@ public:
     bool isOpen() const override { return open_; }
     void setRTSEnable(bool) override {}
     bool rtsEnable() const override { return false; }
-    void output(const std::string&) override {}
+    bool output(const std::string&) override { return open_; }
     std::string input() override { return {}; }
     int inBufferCount() const override { return 0; }
     void clearInBuffer() override {}

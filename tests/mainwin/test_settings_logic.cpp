@@ -228,17 +228,19 @@ public:
     bool isOpen() const override { return open_; }
     void setRTSEnable(bool) override {}
     bool rtsEnable() const override { return false; }
-    void output(const std::string& b) override {
-        if (!open_ || b.size() < 8 || b[0] != '\x02') return;
+    bool output(const std::string& b) override {
+        if (!open_) return false;
+        if (b.size() < 8 || b[0] != '\x02') return true;
         const int a = (b[1] - '0') * 10 + (b[2] - '0');
         frames.push_back(b.substr(1, 5));
-        if (b.substr(3, 3) != "WHO" || !alive.count(a)) return;
+        if (b.substr(3, 3) != "WHO" || !alive.count(a)) return true;
         const std::string reply = "\x02" + b.substr(1, 2) + "WHO,OK,ZQ540-KX21,009\r\n";
         clock_.callAt(clock_.monotonicMs() + 20, [this, reply] {
             if (!open_) return;
             in_ += reply;
             clock_.post([this] { raiseOnComm(zq::kCommEvReceive); });
         }, true);
+        return true;
     }
     std::string input() override {
         std::string s;

@@ -41,8 +41,9 @@ void SimCommPort::setRTSEnable(bool on) {
 
 bool SimCommPort::rtsEnable() const { return rts_; }
 
-void SimCommPort::output(const std::string& bytes) {
-    if (!open_ || bytes.empty()) return;
+bool SimCommPort::output(const std::string& bytes) {
+    if (!open_) return false;
+    if (bytes.empty()) return true;
     const std::int64_t now = clock_.monotonicMs();
     writes_.push_back(Write{now, bytes, rts_});
 
@@ -76,6 +77,7 @@ void SimCommPort::output(const std::string& bytes) {
             }
         },
         true);
+    return true;
 }
 
 std::string SimCommPort::input() {

@@ -40,7 +40,7 @@ public:
     void setRTSEnable(bool on) override;
     bool rtsEnable() const override;
 
-    void output(const std::string& bytes) override;
+    bool output(const std::string& bytes) override;
     std::string input() override;
     int inBufferCount() const override;
     void clearInBuffer() override;

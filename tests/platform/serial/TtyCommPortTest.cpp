@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +257,153 @@ TEST_F(PtyPort, DroppingRtsWaitsForTheLineTimeOfTheBytesSent) {
     EXPECT_GE(took, std::chrono::milliseconds(250));
     EXPECT_FALSE(port->rtsEnable());
     EXPECT_EQ(fromPort(frame.size()), frame);
+}
+
+// The other side stops reading: the bytes written toward it fill the line's
+// queue until it takes nothing more. The test writes them through its own
+// handle on the device, as earlier requests would have.
+class StalledPty : public PtyPort {
+protected:
+    // Fills the queue; returns how many bytes it took.
+    size_t fillLine() {
+        ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+        const std::string chunk(4096, 'x');
+        size_t filled = 0;
+        // The kernel keeps the queue in blocks and moves it on in the
+        // background: full is when single bytes are refused twice, 50 ms
+        // apart.
+        size_t size = chunk.size();
+        for (int idle = 0; idle < 2;) {
+            const ssize_t w = ::write(slave_, chunk.data(), size);
+            if (w > 0) {
+                filled += static_cast<size_t>(w);
+                idle = 0;
+            } else if (size > 1) {
+                size /= 8;
+                if (size == 0) size = 1;
+            } else {
+                ++idle;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return filled;
+    }
+
+    // Reads what the other side holds: at most `limit` bytes, or everything
+    // until nothing more comes for 200 ms.
+    std::string readMaster(size_t limit = SIZE_MAX) {
+        std::string got;
+        char buf[4096];
+        while (got.size() < limit) {
+            pollfd p {master_, POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) break;
+            const ssize_t r = ::read(master_, buf, std::min(sizeof buf, limit - got.size()));
+            if (r <= 0) break;
+            got.append(buf, static_cast<size_t>(r));
+        }
+        return got;
+    }
+
+    // Until the line has room again (the kernel frees it after a read).
+    bool awaitRoom() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p {slave_, POLLOUT, 0};
+            if (::poll(&p, 1, 10) > 0 && (p.revents & POLLOUT)) return true;
+        }
+        return false;
+    }
+
+    // One request as the link sends it: frame, 00 byte, RTS drop. Returns
+    // whether the frame and the 00 byte went whole, and how long it took.
+    struct Sent {
+        bool frame;
+        bool nul;
+        std::chrono::steady_clock::duration took;
+    };
+    static Sent transmit(CommPort& port, bool rts, const std::string& frame) {
+        const auto begin = std::chrono::steady_clock::now();
+        port.beginTransmission();
+        if (rts) port.setRTSEnable(true);
+        Sent s {};
+        s.frame = port.output(frame);
+        // The sender writes no 00 byte after a given-up frame; the port
+        // refuses it too, at once, as the transmission was given up.
+        s.nul = port.output(std::string(1, '\0'));
+        port.setRTSEnable(false);
+        s.took = std::chrono::steady_clock::now() - begin;
+        return s;
+    }
+};
+
+const std::string kRequest = "\x02" "01DRR,02,0704,0005\r\n";  // 21 bytes: 22 ms at 9600 baud
+
+// A line that takes nothing holds one request at most a second past its line
+// time, frame, 00 byte and RTS drop together; the requests after it are given
+// up at once while the line still takes nothing, and once the other side
+// reads again the next request goes out whole, with RTS off and on.
+TEST_F(StalledPty, HoldsOneRequestOnceAndResumesWhenTheLineTakesBytes) {
+    using std::chrono::milliseconds;
+    for (bool rts : {true, false}) {
+        SCOPED_TRACE(rts ? "RTS on" : "RTS off");
+        auto port = openPort(5, "9600,N,8,1");
+        const size_t filled = fillLine();
+        ASSERT_GT(filled, 0u);
+
+        const Sent first = transmit(*port, rts, kRequest);
+        EXPECT_FALSE(first.frame);
+        EXPECT_FALSE(first.nul);
+        EXPECT_GE(first.took, milliseconds(1000));
+        EXPECT_LT(first.took, milliseconds(1000 + 22 + 400));  // not a second per write
+        EXPECT_FALSE(port->rtsEnable());
+
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(k);
+            const Sent later = transmit(*port, rts, kRequest);
+            EXPECT_FALSE(later.frame);
+            EXPECT_LT(later.took, milliseconds(100));
+        }
+
+        // The other side reads everything: the filler and, at most, the
+        // part of the first frame that found room, never a 00 byte after it.
+        const std::string held = readMaster();
+        ASSERT_GE(held.size(), filled);
+        EXPECT_EQ(held.substr(0, filled), std::string(filled, 'x'));
+        const std::string cut = held.substr(filled);
+        EXPECT_LT(cut.size(), kRequest.size());
+        EXPECT_EQ(cut, kRequest.substr(0, cut.size()));
+        ASSERT_TRUE(awaitRoom());
+
+        const Sent resumed = transmit(*port, rts, kRequest);
+        EXPECT_TRUE(resumed.frame);
+        EXPECT_TRUE(resumed.nul);
+        EXPECT_LT(resumed.took, milliseconds(1000));
+        EXPECT_EQ(fromPort(kRequest.size() + 1), kRequest + '\0');
+        // The stall has ended: the next request goes whole as well.
+        const Sent next = transmit(*port, rts, kRequest);
+        EXPECT_TRUE(next.frame && next.nul);
+        EXPECT_EQ(fromPort(kRequest.size() + 1), kRequest + '\0');
+        port.reset();
+        readMaster();
+    }
+}
+
+// When the line takes bytes again, what it still held from before the stall
+// (requests long given up) is dropped rather than sent ahead of the new
+// request: the other side gets less than was queued, then the request.
+TEST_F(StalledPty, WhatTheStalledLineHeldIsDroppedWhenItTakesBytesAgain) {
+    auto port = openPort(5, "9600,N,8,1");
+    const size_t filled = fillLine();
+    EXPECT_FALSE(transmit(*port, false, kRequest).frame);
+
+    // The other side reads a little: room, but most of the queue still waits.
+    std::string got = readMaster(4096);
+    ASSERT_TRUE(awaitRoom());
+    EXPECT_TRUE(transmit(*port, false, kRequest).frame);
+    got += readMaster();
+    ASSERT_GE(got.size(), kRequest.size() + 1);
+    EXPECT_EQ(got.substr(got.size() - kRequest.size() - 1), kRequest + '\0');
+    EXPECT_LT(got.size(), filled);
 }
 
 TEST_F(PtyPort, ReceiveEventFiresWithCode2OnlyOnceThresholdIsReached) {
