@@ -240,17 +240,18 @@ TEST_F(EngineFixture, ThreeTimeoutsMoveThePollOn) {
     EXPECT_EQ(m.MeterStatusTable.text(2, 3), "NG");
 }
 
-TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadOnlyMovesBookingRow) {
+TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadGivesItUp) {
     startPolling({1, 2, 3});
     meters.dead[1] = true;
     m.gReqCode = ReqReadGroup1;
     auto f = runFrames(4);
-    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 1}));
-    for (const auto& fr : f) EXPECT_EQ(frameCount(fr), 23);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 2}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frameCount(f[i]), 23);
+    EXPECT_EQ(frameCount(f[3]), 28);  // the poll of the next meter
     EXPECT_EQ(counter(0, 3), 3);
     clock.advance(600);
-    EXPECT_EQ(counter(1, 3), 1);  // the fourth time-out is booked on the next row
-    EXPECT_EQ(m.gRunCode, ReqReadGroup1);
+    EXPECT_EQ(counter(1, 3), 0);  // meter 2 answered its poll: nothing booked on it
+    EXPECT_EQ(m.gRunCode, ReqMonitorPoll);
 }
 
 TEST_F(EngineFixture, LateReplyIsTakenForTheRequestInFlight) {
@@ -266,10 +267,12 @@ TEST_F(EngineFixture, LateReplyIsTakenForTheRequestInFlight) {
     clock.advance(400);
     EXPECT_EQ(counter(0, 3), 1);
     // The late reply counts for the re-sent poll of meter 1; the reply to that
-    // poll is then taken as the poll of meter 2.
+    // poll is then taken as the poll of meter 2. Both are booked on meter 1's
+    // row, the meter the request on the line went to.
     EXPECT_EQ(m.MonitorTable.text(5, 1), "111");
     EXPECT_EQ(m.MonitorTable.text(5, 2), "111");
-    EXPECT_EQ(counter(1, 1), 1);
+    EXPECT_EQ(counter(0, 1), 2);
+    EXPECT_EQ(counter(1, 1), 0);
 }
 
 TEST_F(EngineFixture, WriteParamsPausesThenReadsAllGroups) {
