@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.gRunCode = codes[data[1] % (sizeof codes / sizeof codes[0])];
     m.gXferSegCount = 2;
     port.open(nullptr);
+    // A request on the line: replies are booked on the meter it went to.
+    eng.tmrSend_Timer();
     port.setRThreshold(1);
 
     std::size_t pos = 2;
