@@ -42,19 +42,6 @@ polled() { grep -q $'\t''03DRR,' "$work/sim.log"; }
 waitfor 300 polled || fail "meter 3 was not polled within 30 s of opening the port"
 sleep 1
 
-# A visible window whose title, as the window system shows it, is exactly
-# $1; into $win.
-findtitled() {
-    local w
-    win=
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-            win=$w
-            return 0
-        fi
-    done
-    return 1
-}
 gone() { ! findtitled "$1"; }
 titles() { for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done | tr '\n' '|'; }
 shoot() {

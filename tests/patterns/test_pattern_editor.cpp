@@ -754,8 +754,10 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     EXPECT_EQ(readAll(dir / "good.ZQS"), zqs);
     EXPECT_EQ(txt(e.lblFName), file.toStdString());
 
-    // Once the upload has completed, Save goes through.
+    // The stalled upload was given up; once an upload has completed, Save
+    // goes through.
     sim.clearFaults(1);
+    e.btnUpload->click();
     for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
     ASSERT_FALSE(e.uploadPending());
     e.btnSave->click();
@@ -765,7 +767,7 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
 // Open and New while an upload stalls would replace the store the upload is
 // still filling: its further steps would take their segment counts from the
 // new store and mix the meter's patterns into it. Both are refused, and once
-// the meter answers again the upload completes with the meter's patterns.
+// the meter answers again an upload completes with the meter's patterns.
 TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
     const fs::path dir = tempDir("zq_ptnstallopen");
@@ -801,8 +803,10 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::OpenFile).size(), 0u) << "no chooser for the refused Open";
     dialogs.clear();  // the answer the refused Open did not take
 
-    // The meter answers again: the upload completes with the meter's patterns.
+    // The meter answers again: the stalled upload was given up, a new one
+    // completes with the meter's patterns.
     sim.clearFaults(1);
+    e.btnUpload->click();
     for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
     ASSERT_FALSE(e.uploadPending());
     EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
