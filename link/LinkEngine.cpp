@@ -379,12 +379,7 @@ void LinkEngine::BookOutcome(ReplyOutcome o) {
         const double v = readNumber(m_.CommCountTable.text(col, r));
         m_.CommCountTable.setText(col, r, formatNumber(v + 1));
     };
-    auto status = [&](bool ok) {
-        m_.MeterStatusTable.setText(2, r, ok ? "OK" : "NG");
-        m_.MeterStatusTable.setBackColor(2, r, ok ? kLinkGreen : kLinkBlack);
-        // "NG" in white, so that it reads on its black cell.
-        m_.MeterStatusTable.setForeColor(2, r, ok ? kBlack : kWhite);
-    };
+    auto status = [&](bool ok) { setLinkStatus(r, ok); };
     switch (o) {
     case ReplyOutcome::OutcomeOk:
         status(true);
@@ -411,6 +406,13 @@ void LinkEngine::BookOutcome(ReplyOutcome o) {
         m_.MonitorTable.setText(1, r, "NG");
         break;
     }
+}
+
+void LinkEngine::setLinkStatus(int row, bool ok) {
+    m_.MeterStatusTable.setText(2, row, ok ? "OK" : "NG");
+    m_.MeterStatusTable.setBackColor(2, row, ok ? kLinkGreen : kLinkBlack);
+    // "NG" in white, so that it reads on its black cell.
+    m_.MeterStatusTable.setForeColor(2, row, ok ? kBlack : kWhite);
 }
 
 int LinkEngine::minReplyLength(int code) const {
@@ -571,12 +573,7 @@ void LinkEngine::giveUp(ReplyOutcome last) {
         // The meter stays in the round. Its values were not read: its link
         // status reads "NG" (a refusal alone does not write it), so nothing
         // logs them as fresh.
-        const int r = inFlight_.meter + 1;
-        if (m_.MeterIndexValid(inFlight_.meter)) {
-            m_.MeterStatusTable.setText(2, r, "NG");
-            m_.MeterStatusTable.setBackColor(2, r, kLinkBlack);
-            m_.MeterStatusTable.setForeColor(2, r, kWhite);
-        }
+        if (m_.MeterIndexValid(inFlight_.meter)) setLinkStatus(inFlight_.meter + 1, false);
         pollNextMeter();
         return;
     }

@@ -154,6 +154,8 @@ private:
     void reportGivenUp(ReplyOutcome last);
     // The poll goes on with the next connected meter after the current one.
     void pollNextMeter();
+    // MeterStatusTable column 2 of `row`: "OK" on green or "NG" on black.
+    void setLinkStatus(int row, bool ok);
     void shutdownLink();
     void armSend();
     void sendRequest();
