@@ -115,17 +115,14 @@ std::string registerRanges(const std::vector<int>& regs) {
 }  // namespace
 
 std::string ParameterGivenUpMessage(const GivenUpRequest& g) {
+    // Short enough for the message line; the map keeps the values read before.
     const std::string meter = "Meter [" + std::to_string(g.address) + "]";
-    const std::string why = std::string(" (") + GivenUpWhyText(g.why) + ", " + std::to_string(g.attempts) + " tries)";
+    const std::string why = std::string(" (") + GivenUpWhyText(g.why) + ", " + std::to_string(g.attempts) + " tries).";
     if (g.code >= ReqReadGroup1 && g.code <= ReqReadGroup7)
-        return meter + ": parameter read stopped at group " + std::to_string(g.code - ReqReadGroup1 + 1) + " of 7" +
-               why + ". The map shows the values read before.";
-    if (g.code == ReqWritePID)
-        return meter + " did not take ARW, PID #1, #2" + why + "; PID #3, #4 not sent.";
-    if (g.afterPidList2)
-        return meter + " took ARW, PID #1, #2 but not PID #3, #4" + why + ". Open the map again to read them.";
-    return meter + " did not take the write of " + registerRanges(g.regs) + why +
-           ". The map shows the values read before.";
+        return meter + ": read stopped at group " + std::to_string(g.code - ReqReadGroup1 + 1) + why;
+    if (g.code == ReqWritePID) return meter + " did not take ARW, PID #1, #2" + why;
+    if (g.afterPidList2) return meter + " took ARW, PID #1, #2, not #3, #4" + why;
+    return meter + " did not take " + registerRanges(g.regs) + why;
 }
 
 }  // namespace zq

@@ -120,7 +120,7 @@ private:
 
 // The parameter window's message for a given-up read or write, naming the
 // meter, what was asked (the registers of a write; which list of a PID
-// change was not taken) and why.
+// change was not taken) and why, short enough for the message line.
 std::string ParameterGivenUpMessage(const GivenUpRequest& g);
 
 // Installs the openers of every group window built so far (in

@@ -411,11 +411,11 @@ TEST_F(ParamWindow, RefusedWritesAreGivenUpAndTold) {
     };
     const Case cases[] = {
         {"set values", 301, {{300, 301, 302, 303, 304}, {1, 700, 1000, 1500, 2000}, {}, {}, ReqWriteParams}, 3,
-         "Meter [1] did not take the write of 300-304 (refused, 3 tries). The map shows the values read before."},
+         "Meter [1] did not take 300-304 (refused, 3 tries)."},
         {"PID list 2", 310, {{330}, {120}, {106, 310}, {0, 150}, ReqWritePID}, 3,
-         "Meter [1] did not take ARW, PID #1, #2 (refused, 3 tries); PID #3, #4 not sent."},
+         "Meter [1] did not take ARW, PID #1, #2 (refused, 3 tries)."},
         {"PID list 1", 330, {{330}, {120}, {106, 310}, {0, 150}, ReqWritePID}, 3,
-         "Meter [1] took ARW, PID #1, #2 but not PID #3, #4 (refused, 3 tries). Open the map again to read them."},
+         "Meter [1] took ARW, PID #1, #2, not #3, #4 (refused, 3 tries)."},
     };
     openAndScan();
     sim.setReg(1, 614, 1);
