@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
         // Multi-meter windows: a fresh window at each opening, shown modally.
         window.setWindowOpener(zq::MainMenu::mOnlineMulti, [&] {
             zq::frmZQ540_Multi w(module, *clock, dialogs, &window);
+            window.engine().setMultiControlHook(&w);
             window.ShowModal(w);
+            window.engine().setMultiControlHook(nullptr);
         });
         window.setWindowOpener(zq::MainMenu::mOnlineMulti2, [&] {
             zq::frmZQ540_TMon w(module, *clock, dialogs, &window);

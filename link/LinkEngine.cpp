@@ -109,6 +109,15 @@ bool HeldDuringScan(int code) {
            (code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment);
 }
 
+const char* GivenUpWhyText(GivenUpRequest::Why why) {
+    switch (why) {
+    case GivenUpRequest::Why::Refused: return "refused";
+    case GivenUpRequest::Why::BadReply: return "bad reply";
+    case GivenUpRequest::Why::NoAnswer: break;
+    }
+    return "no answer";
+}
+
 int SegCountFromCell(const std::string& text) {
     return static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, kMaxSegments));
 }
@@ -227,6 +236,7 @@ void LinkEngine::tmrSend_Timer() {
     if (m_.gReqCode > 0) {
         m_.gRunCode = m_.gReqCode;
         m_.gReqCode = 0;
+        pidList2Taken_ = false;
     }
     scanning_ = m_.gRunCode == ReqWhoScan;
     if (scanning_) readParamsAfterHeld_ = false;  // the scan's end decides anew
@@ -361,23 +371,38 @@ void LinkEngine::sendRequest() {
         inFlight_.readCount = m_.gLastSent.readCount;
         inFlight_.active = m_.gLastSent.written;
     }
+    // The list a list write sent, kept for telling it if it is given up.
+    auto keep = [](std::vector<std::int32_t>& to, const std::vector<std::int32_t>& from, int count) {
+        to.assign(from.begin(), from.begin() + std::clamp<std::ptrdiff_t>(count, 0, static_cast<std::ptrdiff_t>(from.size())));
+    };
+    sentRegs_.clear();
+    sentValues_.clear();
+    if (code == ReqWritePID) {
+        keep(sentRegs_, m_.gWrRegs2, m_.gWrCount2);
+        keep(sentValues_, m_.gWrValues2, m_.gWrCount2);
+    } else if (code == ReqWriteSel || code == ReqWriteParams || code == ReqWriteMeter || code == ReqMeterCommand) {
+        keep(sentRegs_, m_.gWrRegs, m_.gWrCount);
+        keep(sentValues_, m_.gWrValues, m_.gWrCount);
+    }
+    // Another request (code or meter) starts its own count of failures.
+    if (inFlight_.code != failCode_ || inFlight_.meter != failMeter_) {
+        failRun_ = 0;
+        failCode_ = inFlight_.code;
+        failMeter_ = inFlight_.meter;
+    }
+    attemptFailed_ = false;
 }
 
 // ---- reply path -------------------------------------------------------------------
 
 void LinkEngine::BookOutcome(ReplyOutcome o) {
-    if (!m_.MeterIndexValid(m_.gCurMeter)) return;  // no row to book on
-    const int r = m_.gCurMeter + 1;
+    if (!m_.MeterIndexValid(inFlight_.meter)) return;  // no row to book on
+    const int r = inFlight_.meter + 1;
     auto count = [&](int col) {
         const double v = readNumber(m_.CommCountTable.text(col, r));
         m_.CommCountTable.setText(col, r, formatNumber(v + 1));
     };
-    auto status = [&](bool ok) {
-        m_.MeterStatusTable.setText(2, r, ok ? "OK" : "NG");
-        m_.MeterStatusTable.setBackColor(2, r, ok ? kLinkGreen : kLinkBlack);
-        // "NG" in white, so that it reads on its black cell.
-        m_.MeterStatusTable.setForeColor(2, r, ok ? kBlack : kWhite);
-    };
+    auto status = [&](bool ok) { setLinkStatus(r, ok); };
     switch (o) {
     case ReplyOutcome::OutcomeOk:
         status(true);
@@ -404,6 +429,13 @@ void LinkEngine::BookOutcome(ReplyOutcome o) {
         m_.MonitorTable.setText(1, r, "NG");
         break;
     }
+}
+
+void LinkEngine::setLinkStatus(int row, bool ok) {
+    m_.MeterStatusTable.setText(2, row, ok ? "OK" : "NG");
+    m_.MeterStatusTable.setBackColor(2, row, ok ? kLinkGreen : kLinkBlack);
+    // "NG" in white, so that it reads on its black cell.
+    m_.MeterStatusTable.setForeColor(2, row, ok ? kBlack : kWhite);
 }
 
 void LinkEngine::MSComm1_OnComm(int eventCode) {
@@ -458,7 +490,7 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
                 tmrRecvErr_->setEnabled(false);
                 if (!m_.CheckRecvSum(rxFrame_)) {
                     endRequest();
-                    BookOutcome(ReplyOutcome::OutcomeCrcError);
+                    requestFailed(ReplyOutcome::OutcomeCrcError);
                     armSend();
                     return;
                 }
@@ -467,14 +499,14 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
                 if (rxHasOK_ && ReplyHasCount(inFlight_, rxFrame_, sumLen)) {
                     endRequest();
                     BookOutcome(ReplyOutcome::OutcomeOk);
-                    timeOverRun_ = 0;
+                    requestAnswered();
                     const std::string reply = rxFrame_;
                     dispatch(reply);
                     if (m_.gRunCode > 0) armSend();
                     return;
                 }
                 endRequest();
-                BookOutcome(ReplyOutcome::OutcomeNg);
+                requestFailed(ReplyOutcome::OutcomeNg);
                 armSend();
                 return;
             }
@@ -488,7 +520,7 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
             }
             if (rxHasNG_ || n > static_cast<std::size_t>(kMaxReply)) {
                 endRequest();
-                BookOutcome(ReplyOutcome::OutcomeNgRefusal);
+                requestFailed(ReplyOutcome::OutcomeNgRefusal);
                 tmrRecvErr_->setEnabled(false);
                 armSend();
                 return;
@@ -529,6 +561,7 @@ void LinkEngine::dispatch(const std::string& reply) {
         m_.gRunCode = ReqReadGroup1;
     } else if (code == ReqWritePID) {
         m_.gRunCode = ReqWriteParams;
+        pidList2Taken_ = true;
     }
     readParamsAfterSequence(code);
 }
@@ -536,25 +569,81 @@ void LinkEngine::dispatch(const std::string& reply) {
 void LinkEngine::tmrRecvErr_Timer() {
     tmrRecvErr_->setEnabled(false);
     inFlight_.active = false;  // a reply that comes now answers nothing
-    BookOutcome(ReplyOutcome::OutcomeTimeOver);
-    if (++timeOverRun_ > 2) {
-        timeOverRun_ = 0;
-        if (m_.gRunCode == ReqWhoScan) {
-            scanStepTimeout();
-        } else {
-            // A write to the current meter that was not answered three times
-            // is dropped: the poll resumes, moving on like any poll would.
-            if (m_.gRunCode == ReqWriteMeter || m_.gRunCode == ReqMeterCommand) m_.gRunCode = ReqMonitorPoll;
-            const int next = FindActiveMeter(m_.gCurMeter + 1);
-            if (next != -1) {
-                setPendingByEngine(next);
-            } else {
-                m_.gCurMeter = FindActiveMeter(0);
-                setPendingByEngine(-1);
-            }
-        }
-    }
+    requestFailed(ReplyOutcome::OutcomeTimeOver);
     armSend();
+}
+
+void LinkEngine::requestAnswered() { failRun_ = 0; }
+
+void LinkEngine::requestFailed(ReplyOutcome o) {
+    BookOutcome(o);
+    if (attemptFailed_) return;  // this attempt has been counted already
+    attemptFailed_ = true;
+    if (++failRun_ < kAttempts) return;
+    failRun_ = 0;
+    giveUp(o);
+}
+
+void LinkEngine::pollNextMeter() {
+    const int next = FindActiveMeter(m_.gCurMeter + 1);
+    if (next != -1) {
+        setPendingByEngine(next);
+    } else {
+        m_.gCurMeter = FindActiveMeter(0);
+        setPendingByEngine(-1);
+    }
+}
+
+void LinkEngine::giveUp(ReplyOutcome last) {
+    const int code = m_.gRunCode;
+    if (code == ReqWhoScan) {
+        scanStepTimeout();  // the meter is dropped; the scan goes on or ends
+        return;
+    }
+    if (code == ReqMonitorPoll) {
+        // The meter stays in the round. Its values were not read: its link
+        // status reads "NG" (a refusal alone does not write it), so nothing
+        // logs them as fresh.
+        if (m_.MeterIndexValid(inFlight_.meter)) setLinkStatus(inFlight_.meter + 1, false);
+        pollNextMeter();
+        return;
+    }
+    // Dropped for good: the monitor poll goes on with the next meter.
+    reportGivenUp(last);
+    m_.gRunCode = ReqMonitorPoll;
+    pidList2Taken_ = false;
+    pollNextMeter();
+}
+
+void LinkEngine::reportGivenUp(ReplyOutcome last) {
+    GivenUpRequest g;
+    g.code = m_.gRunCode;
+    g.meter = inFlight_.meter;
+    g.address = inFlight_.address;
+    g.attempts = kAttempts;
+    g.why = last == ReplyOutcome::OutcomeTimeOver    ? GivenUpRequest::Why::NoAnswer
+            : last == ReplyOutcome::OutcomeNgRefusal && rxHasNG_ ? GivenUpRequest::Why::Refused
+                                                     : GivenUpRequest::Why::BadReply;
+    g.regs.assign(sentRegs_.begin(), sentRegs_.end());
+    g.values.assign(sentValues_.begin(), sentValues_.end());
+    g.afterPidList2 = g.code == ReqWriteParams && pidList2Taken_;
+    const int code = g.code;
+    const bool upload = code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment;
+    const bool download = code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment;
+    if (upload || download) {
+        g.pattern = code == ReqPtnUpCounts ? 0 : m_.gXferPattern;
+        const bool segmentStep = (code >= ReqPtnUpSelSegment && code <= ReqPtnUpReadSegment) ||
+                                 (code >= ReqPtnDnSelSegment && code <= ReqPtnDnPollSegment);
+        g.segment = segmentStep ? m_.gXferSegment : 0;
+    }
+    if (mainHook_) mainHook_->RequestGivenUp(g);
+    if ((code >= ReqReadGroup1 && code <= ReqReadGroup7) || code == ReqWriteParams || code == ReqWritePID) {
+        if (paramHook_) paramHook_->RequestGivenUp(g);
+    } else if (upload || download) {
+        if (ptnHook_) ptnHook_->RequestGivenUp(g);
+    } else if (code == ReqWriteMeter || code == ReqMeterCommand) {
+        if (multiHook_) multiHook_->RequestGivenUp(g);
+    }
 }
 
 void LinkEngine::tmrBall_Send_Timer() {
@@ -760,7 +849,8 @@ void LinkEngine::RestartScan() {
     m_.gHeldReqCode = 0;
     readParamsAfterHeld_ = false;
     m_.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
-    timeOverRun_ = 0;
+    failRun_ = 0;
+    inFlight_.meter = -1;  // its outcome books nowhere
     // The scan may have ended (and gone online) while the list was edited.
     if (online_) SetOnlineMode(false);
     if (!inFlight) armSend();

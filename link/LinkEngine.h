@@ -88,6 +88,9 @@ public:
     static constexpr int kRxSettleDelayMs = 200;
     static constexpr int kWriteParamsPauseMs = 1000;
     static constexpr int kMaxReply = 512;
+    // Failures in a row (refusals, bad replies, time-outs) after which a
+    // request is given up.
+    static constexpr int kAttempts = 3;
 
     LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock);
     ~LinkEngine();
@@ -97,6 +100,7 @@ public:
     void setParameterWindowHook(ParameterWindowHook* h) { paramHook_ = h; }
     void setPatternEditorHook(PatternEditorHook* h) { ptnHook_ = h; }
     void setMainWindowHook(MainWindowHook* h) { mainHook_ = h; }
+    void setMultiControlHook(MultiControlHook* h) { multiHook_ = h; }
 
     // ---- handlers -----------------------------------------------------------
     void tmrSend_Timer();
@@ -140,14 +144,31 @@ public:
     bool online() const { return online_; }
     const std::string& portMenuCaption() const { return portMenuCaption_; }
     const std::string& portButtonCaption() const { return portButtonCaption_; }
-    int timeOverRun() const { return timeOverRun_; }
+    // Failures in a row of the request on the line (its attempts that failed).
+    int failRun() const { return failRun_; }
     const std::string& rxFrame() const { return rxFrame_; }
     const RequestInFlight& inFlight() const { return inFlight_; }
 
-    // Booking of one outcome on the current meter's row (cells and counters).
+    // Booking of one outcome on the row of the meter the request on the line
+    // went to (cells and counters); none when nothing went to a listed meter.
     void BookOutcome(ReplyOutcome o);
 
 private:
+    // A failed outcome of the request on the line: booked, and counted once
+    // per attempt; the third attempt in a row that fails gives it up.
+    void requestFailed(ReplyOutcome o);
+    // A good reply: the request's failures in a row start again from 0.
+    void requestAnswered();
+    // The request on the line failed kAttempts times in a row: the scan drops
+    // the meter, the poll moves on to the next meter, anything else is
+    // dropped, told to the window that asked, and the poll of the next meter
+    // follows.
+    void giveUp(ReplyOutcome last);
+    void reportGivenUp(ReplyOutcome last);
+    // The poll goes on with the next connected meter after the current one.
+    void pollNextMeter();
+    // MeterStatusTable column 2 of `row`: "OK" on green or "NG" on black.
+    void setLinkStatus(int row, bool ok);
     void shutdownLink();
     void armSend();
     void sendRequest();
@@ -185,6 +206,7 @@ private:
     ParameterWindowHook* paramHook_ = nullptr;
     PatternEditorHook* ptnHook_ = nullptr;
     MainWindowHook* mainHook_ = nullptr;
+    MultiControlHook* multiHook_ = nullptr;
 
     RequestInFlight inFlight_;
     std::string rxFrame_;  // RxFrame; its size is RxCount
@@ -196,7 +218,17 @@ private:
     RxState rxState_ = RxState::Skip;
     bool rxHasOK_ = false;
     bool rxHasNG_ = false;
-    int timeOverRun_ = 0;
+    // Failures in a row of one request (code and meter); a request sent to
+    // another code or meter starts its own count. One failure is counted per
+    // attempt (a reply handled after its own time-out counts no more).
+    int failRun_ = 0;
+    int failCode_ = 0;
+    int failMeter_ = -1;
+    bool attemptFailed_ = false;
+    // The list a list write sent (for telling a given-up write).
+    std::vector<std::int32_t> sentRegs_, sentValues_;
+    // Code 101 runs as the PID change's second write (its list 2 was taken).
+    bool pidList2Taken_ = false;
     bool scanning_ = false;  // the running request is the line scan
     // A held request ran in place of the scan's parameter read, which is
     // still owed.

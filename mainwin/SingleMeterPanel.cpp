@@ -311,7 +311,10 @@ void SingleMeterPanel::Display() {
 
 // ---- run control --------------------------------------------------------------------
 
-void SingleMeterPanel::runButton(RunButton b) { QueueWrite(m_, RunButtonWrite(b, lamps_)); }
+void SingleMeterPanel::runButton(RunButton b) {
+    QueueWrite(m_, RunButtonWrite(b, lamps_));
+    if (writeQueued) writeQueued();
+}
 
 void SingleMeterPanel::btnRun_Click() { runButton(RunButton::Run); }
 void SingleMeterPanel::btnRST_Click() { runButton(RunButton::RST); }
@@ -331,7 +334,10 @@ void SingleMeterPanel::lblSVNO_Click() { txtSVNO->ShowWith(lblSVNO->text()); }
 void SingleMeterPanel::lblTSV_Click() { txtTSV->ShowWith(lblTSV->text()); }
 
 void SingleMeterPanel::commit(const std::optional<WriteEntry>& e, MyText* box) {
-    if (e) QueueWrite(m_, *e);
+    if (e) {
+        QueueWrite(m_, *e);
+        if (writeQueued) writeQueued();
+    }
     box->hide();
 }
 

@@ -90,6 +90,8 @@ public:
     // Run after the display in each tick, in this order.
     std::function<void()> trendStep;
     std::function<void()> logStep;
+    // Run after a button or an edit box has queued its write.
+    std::function<void()> writeQueued;
 
     // ---- state others read -----------------------------------------------------
     // The lamps as the last display left them.

@@ -207,6 +207,11 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
         logger.LogStep(picSingle->lamps().fix(), picSingle->lamps().prg(), PortOpen());
         ShowLogWriteFailure(logger.writeFailure());
     };
+    // A new command: the last one's give-up message no longer stands.
+    picSingle->writeQueued = [this] {
+        if (!givenUpShown_.isEmpty() && statusPanel(4) == givenUpShown_) SetStatusPanel(4, "");
+        givenUpShown_.clear();
+    };
     buildTrendBar();
     picComm = buildCommView();
     picComm->setParent(area);
@@ -590,6 +595,12 @@ void frmZQ540_Main::tmrRefresh_Timer() { picSingle->tmrRefresh_Timer(); }
 void frmZQ540_Main::SetStatusPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 5) return;
     StatusBar1[static_cast<std::size_t>(panel - 1)]->setText(qs(text));
+}
+
+void frmZQ540_Main::RequestGivenUp(const GivenUpRequest& g) {
+    const std::string line = GivenUpLine(g);
+    SetStatusPanel(4, line);
+    givenUpShown_ = qs(line);
 }
 
 QString frmZQ540_Main::statusPanel(int panel) const {

@@ -114,6 +114,9 @@ public:
     // lines cannot be written, gone when one is written again.
     void ShowLogWriteFailure(const std::optional<LogWriteFailure>& failure);
     void SetLabelCaption(const std::string& label, const std::string& caption) override;
+    // A request the link gave up: status bar panel 4 names the meter, what
+    // was asked and why, until the panel's next write is queued.
+    void RequestGivenUp(const GivenUpRequest& g) override;
 
     // ---- what other windows and tests use ------------------------------------------------
     mdlZQ540& module() { return m_; }
@@ -205,6 +208,7 @@ private:
     bool portOpen_ = false;
     bool online_ = false;
     std::optional<LogWriteFailure> shownLogFailure_;
+    QString givenUpShown_;  // the give-up message panel 4 shows
 
 public:
     // The live trend's samples and the data log's due time, run by the

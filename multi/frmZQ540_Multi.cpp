@@ -62,8 +62,14 @@ frmZQ540_Multi::frmZQ540_Multi(mdlZQ540& m, Clock& clock, Dialogs& dialogs, QWid
     btnClose = new QPushButton(QStringLiteral("&Cancel"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setFrameShape(QFrame::Panel);
+    lblMsg->setFrameShadow(QFrame::Sunken);
+    lblMsg->setMinimumHeight(24);
     auto* top = new QVBoxLayout(this);
     top->addWidget(sprdMon);
+    top->addWidget(lblMsg);
     top->addLayout(makeButtonRow({btnClose}));
 
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
@@ -168,6 +174,42 @@ void frmZQ540_Multi::RefreshGrid() {
         for (std::size_t i = 0; i < v.alm.size(); ++i) setLamp(MonTable, MultiCol::ALM1 + static_cast<int>(i), r, v.alm[i]);
         for (std::size_t i = 0; i < v.di.size(); ++i) setLamp(MonTable, MultiCol::DI1 + static_cast<int>(i), r, v.di[i]);
         for (std::size_t i = 0; i < v.uo.size(); ++i) setLamp(MonTable, MultiCol::UO1 + static_cast<int>(i), r, v.uo[i]);
+        if (givenUp_.count(r)) showGivenUp(r);
+    }
+}
+
+void frmZQ540_Multi::RequestGivenUp(const GivenUpRequest& g) {
+    const int row = g.meter + 1;
+    if (row >= 1 && row <= rows_) clearGivenUp(row);
+    lblMsg->setText(QString::fromStdString(GivenUpLine(g)));
+    if (row < 1 || row > rows_) return;
+    const int col = MultiGivenUpColumn(g.regs, g.values);
+    if (col < 0) return;
+    givenUp_[row] = col;
+    showGivenUp(row);
+}
+
+void frmZQ540_Multi::showGivenUp(int row) {
+    const int col = givenUp_[row];
+    if (MonTable.kind(col, row) == CellKind::Button) {
+        MonTable.setText(col, row, "NG");
+        MonTable.setForeColor(col, row, kLampLit);
+    } else {
+        MonTable.setBackColor(col, row, kLampLit);
+    }
+}
+
+void frmZQ540_Multi::clearGivenUp(int row) {
+    lblMsg->clear();
+    const auto it = givenUp_.find(row);
+    if (it == givenUp_.end()) return;
+    const int col = it->second;
+    givenUp_.erase(it);
+    if (MonTable.kind(col, row) == CellKind::Button) {
+        MonTable.setText(col, row, "");
+        MonTable.setForeColor(col, row, kBlack);
+    } else {
+        MonTable.setBackColor(col, row, kWhite);
     }
 }
 
@@ -175,12 +217,14 @@ void frmZQ540_Multi::sprdMon_ButtonClicked(int col, int row) {
     if (row < 1 || row > rows_) return;
     const std::optional<WriteEntry> e = MultiButtonWrite(col, LampsFromGrid(MonTable, row));
     if (!e) return;
+    clearGivenUp(row);
     QueueMeterWrite(m_, {*e}, row - 1, ReqMeterCommand);
 }
 
 void frmZQ540_Multi::sprdMon_Click(int col, int row) {
     if (row < 1 || row > rows_) return;
     const QString rowText = QString::number(row);
+    if (col == MultiCol::PTN || col == MultiCol::SVNO || col == MultiCol::TSV) clearGivenUp(row);
     if (col == MultiCol::PTN) {
         frmZQ540_Multi_PTN dlg(m_, clock_, dialogs_, this);
         dlg.lblRow->setText(rowText);

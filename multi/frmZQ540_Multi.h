@@ -12,12 +12,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QDialog>
 
 #include "CellTable.h"
+#include "LinkHooks.h"
 
+class QLabel;
 class QPushButton;
 
 namespace zq {
@@ -28,7 +31,7 @@ class GridView;
 class Timer;
 class mdlZQ540;
 
-class frmZQ540_Multi : public QDialog {
+class frmZQ540_Multi : public QDialog, public MultiControlHook {
     Q_OBJECT
 public:
     static constexpr int kRefreshMs = 50;
@@ -45,6 +48,10 @@ public:
     void sprdMon_ButtonClicked(int col, int row);
     void sprdMon_Click(int col, int row);
     void btnClose_Click();
+    // A write to a meter of the grid was given up: its row shows it on the
+    // cell that asked ("NG" on a button, red under a value) and lblMsg says
+    // what was not taken and why, until the next write for that row.
+    void RequestGivenUp(const GivenUpRequest& g) override;
 
     // How the two dialogs are shown (default: modally with exec()); tests
     // answer them.
@@ -58,6 +65,7 @@ public:
     CellTable MonTable;  // the cells behind sprdMon
     GridView* sprdMon = nullptr;
     QPushButton* btnClose = nullptr;
+    QLabel* lblMsg = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +73,9 @@ protected:
 private:
     void Form_Load();
     void layoutColumns();
+    void showGivenUp(int row);
+    // A new write for the row: its mark and the message go.
+    void clearGivenUp(int row);
 
     mdlZQ540& m_;
     Clock& clock_;
@@ -72,6 +83,7 @@ private:
     std::unique_ptr<Timer> tmrRefresh_;
     ModalRunner runModal_;
     int rows_ = 0;
+    std::map<int, int> givenUp_;  // row -> the cell marked
 };
 
 }  // namespace zq

@@ -163,4 +163,24 @@ SvDialogCommit CommitTargetSvs(const std::string& svnoText, const std::array<std
     return c;
 }
 
+int MultiGivenUpColumn(const std::vector<int>& regs, const std::vector<int>& values) {
+    if (regs.empty()) return -1;
+    const int reg = regs[0];
+    const int value = values.empty() ? 0 : values[0];
+    switch (reg) {
+    case 101:
+        switch (value) {
+        case 3: return MultiCol::STEP;
+        case 4: return MultiCol::RST;
+        case 5: return MultiCol::FIX;
+        default: return MultiCol::RunHold;
+        }
+    case 102: return MultiCol::AutoMan;
+    case 100: return MultiCol::PTN;
+    case 300: return MultiCol::SVNO;
+    default: break;
+    }
+    return reg >= 301 && reg <= 304 ? MultiCol::TSV : -1;
+}
+
 }  // namespace zq

@@ -129,4 +129,9 @@ struct SvDialogCommit {
 SvDialogCommit CommitTargetSvs(const std::string& svnoText, const std::array<std::string, 4>& boxes,
                                const std::string& dpText);
 
+// The cell of a row that a given-up write of that meter is shown on: the
+// button cell of a run command (101, 102), the pattern cell (100), the SV
+// number cell (300) or the target SV cell (301..304); -1 for any other.
+int MultiGivenUpColumn(const std::vector<int>& regs, const std::vector<int>& values);
+
 }  // namespace zq

@@ -86,4 +86,43 @@ void ParameterForms::SetMessage(const std::string& text) { Parameter().SetMessag
 
 void ParameterForms::EnableRefresh() { Parameter().tmrRefresh().setEnabled(true); }
 
+void ParameterForms::RequestGivenUp(const GivenUpRequest& g) {
+    // Told in the window that asked; a window that is not there is not made
+    // for it (the main window's status bar tells it too).
+    if (frmZQ540_Parameter* w = ParameterIfExists()) w->SetMessage(QString::fromStdString(ParameterGivenUpMessage(g)));
+}
+
+namespace {
+
+// "300-304", "528, 529", "106, 310-318".
+std::string registerRanges(const std::vector<int>& regs) {
+    std::string s;
+    for (std::size_t i = 0; i < regs.size();) {
+        std::size_t j = i;
+        while (j + 1 < regs.size() && regs[j + 1] == regs[j] + 1) ++j;
+        if (!s.empty()) s += ", ";
+        s += std::to_string(regs[i]);
+        if (j >= i + 2) {
+            s += "-" + std::to_string(regs[j]);
+        } else if (j == i + 1) {
+            s += ", " + std::to_string(regs[j]);
+        }
+        i = j + 1;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string ParameterGivenUpMessage(const GivenUpRequest& g) {
+    // Short enough for the message line; the map keeps the values read before.
+    const std::string meter = "Meter [" + std::to_string(g.address) + "]";
+    const std::string why = std::string(" (") + GivenUpWhyText(g.why) + ", " + std::to_string(g.attempts) + " tries).";
+    if (g.code >= ReqReadGroup1 && g.code <= ReqReadGroup7)
+        return meter + ": read stopped at group " + std::to_string(g.code - ReqReadGroup1 + 1) + why;
+    if (g.code == ReqWritePID) return meter + " did not take ARW, PID #1, #2" + why;
+    if (g.afterPidList2) return meter + " took ARW, PID #1, #2, not #3, #4" + why;
+    return meter + " did not take " + registerRanges(g.regs) + why;
+}
+
 }  // namespace zq

@@ -98,6 +98,9 @@ public:
     void SetProgress(const std::string& text, int value) override;  // Fillmeter1.Text, .Value
     void SetMessage(const std::string& text) override;              // lblMsg
     void EnableRefresh() override;                                  // tmrRefresh armed
+    // A read or write given up: the message (when the window exists); the
+    // display keeps the values last read.
+    void RequestGivenUp(const GivenUpRequest& g) override;
 
     // Run when the object goes (the program's wiring unhooks the engine here).
     void setOnDestroy(std::function<void()> f) { onDestroy_ = std::move(f); }
@@ -114,6 +117,11 @@ private:
     std::vector<std::function<void()>> refreshListeners_;
     std::function<void()> onDestroy_;
 };
+
+// The parameter window's message for a given-up read or write, naming the
+// meter, what was asked (the registers of a write; which list of a PID
+// change was not taken) and why, short enough for the message line.
+std::string ParameterGivenUpMessage(const GivenUpRequest& g);
 
 // Installs the openers of every group window built so far (in
 // GroupWindows.cpp); ParameterForms' constructor calls it.

@@ -287,4 +287,26 @@ std::vector<GraphPoint> PatternGraphPoints(const std::string& startSvText, const
     return points;
 }
 
+std::string PatternGivenUpMessage(const GivenUpRequest& g) {
+    const bool upload = g.code >= ReqPtnUpCounts && g.code <= ReqPtnUpReadSegment;
+    std::string why;
+    switch (g.why) {
+    case GivenUpRequest::Why::Refused: why = "refused it"; break;
+    case GivenUpRequest::Why::BadReply: why = "answered with a bad reply"; break;
+    case GivenUpRequest::Why::NoAnswer: why = "did not answer"; break;
+    }
+    const std::string meter =
+        "meter [" + std::to_string(g.address) + "] " + why + " (" + std::to_string(g.attempts) + " tries).";
+    if (upload && g.pattern <= 0) return "Upload stopped at the segment counts: " + meter + " Nothing was read.";
+    const std::string p = std::to_string(g.pattern);
+    const std::string where =
+        "pattern " + p + (g.segment > 0 ? " segment " + std::to_string(g.segment) : std::string(" header"));
+    if (upload) {
+        const std::string rest = g.pattern < kPatternCount ? "Patterns " + p + "-" + std::to_string(kPatternCount)
+                                                          : "Pattern " + p;
+        return "Upload stopped at " + where + ": " + meter + " " + rest + " not read.";
+    }
+    return "Download stopped at " + where + ": " + meter + " Pattern " + p + " on the meter may now be incomplete.";
+}
+
 }  // namespace zq

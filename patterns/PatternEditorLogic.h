@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "LinkHooks.h"
+
 namespace zq {
 
 class CellTable;
@@ -143,5 +145,11 @@ struct GraphSegment {
 // n = 0.
 std::vector<GraphPoint> PatternGraphPoints(const std::string& startSvText, const std::string& startModeText,
                                            const std::vector<GraphSegment>& segments);
+
+// The editor's message for a transfer the link gave up, naming the meter,
+// the pattern and segment (or header) of the step and why; a download says
+// that the meter's pattern may now be incomplete, an upload which patterns
+// were not read. Never "complete".
+std::string PatternGivenUpMessage(const GivenUpRequest& g);
 
 }  // namespace zq

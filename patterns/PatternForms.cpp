@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "Fillmeter.h"
+#include "PatternEditorLogic.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -48,5 +50,11 @@ void PatternForms::SetProgress(const std::string& text, int value) {
 }
 
 void PatternForms::SetMessage(const std::string& text) { PTN().lblMsg->setText(QString::fromStdString(text)); }
+
+void PatternForms::RequestGivenUp(const GivenUpRequest& g) {
+    if (!editor_) return;
+    editor_->TransferGivenUp(QString::fromStdString(PatternGivenUpMessage(g)),
+                             g.code >= ReqPtnUpCounts && g.code <= ReqPtnUpReadSegment);
+}
 
 }  // namespace zq

@@ -52,6 +52,9 @@ public:
     // ---- PatternEditorHook --------------------------------------------------------
     void SetProgress(const std::string& text, int value) override;  // Fillmeter1 Text, then Value
     void SetMessage(const std::string& text) override;               // lblMsg
+    // A transfer step given up: told in the editor when it is there (a
+    // closed editor ended the transfer itself).
+    void RequestGivenUp(const GivenUpRequest& g) override;
 
 private:
     mdlZQ540& m_;

@@ -785,6 +785,11 @@ void frmZQ540_PTN::tmrRefresh_Timer() {
     tmrRefresh_->setEnabled(true);
 }
 
+void frmZQ540_PTN::TransferGivenUp(const QString& message, bool upload) {
+    lblMsg->setText(message);
+    if (upload) tmrRefresh_->setEnabled(false);
+}
+
 void frmZQ540_PTN::tmrRefresh2_Timer() {
     tmrRefresh2_->setEnabled(false);
     LoadPatternToForm();

@@ -163,6 +163,10 @@ public:
     void chb3D_Click();
 
     // ---- timers -----------------------------------------------------------------------
+    // The link gave up a step of the transfer: the message, and an upload's
+    // wait for its completion ends (the store keeps what was read; Save and
+    // Download stay refused as for any upload that has not completed).
+    void TransferGivenUp(const QString& message, bool upload);
     Timer& tmrRefresh() { return *tmrRefresh_; }
     Timer& tmrRefresh2() { return *tmrRefresh2_; }
     Timer& tmrDispGraph() { return *tmrDispGraph_; }

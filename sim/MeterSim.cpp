@@ -152,6 +152,12 @@ struct Meter {
 
     std::array<int, kSimFaultKinds> faultPct{};
     std::array<long, kSimFaultKinds> injected{};
+    struct Refusal {
+        int reg = 0;
+        std::optional<int> value;
+        bool drop = false;
+    };
+    std::vector<Refusal> refusals;
     std::uint64_t faultRng = 0;
     std::uint64_t turnRng = 0;
     MeterSim::Counters counters;
@@ -663,6 +669,14 @@ std::string MeterSim::Impl::handle(Meter& m, std::string_view cmd, std::string_v
         for (int r : regs) payload += "," + hex4(m.regs[r]);
         return frameOut(m.address, cmd, payload);
     }
+    for (const Meter::Refusal& rf : m.refusals) {
+        for (std::size_t i = 0; i < regs.size(); ++i) {
+            if (regs[i] != rf.reg || (rf.value && (values[i] & 0xFFFF) != (*rf.value & 0xFFFF))) continue;
+            ++m.counters.refusedWrites;
+            *ok = false;
+            return rf.drop ? std::string() : frameOut(m.address, cmd, ",NG,04");
+        }
+    }
     for (std::size_t i = 0; i < regs.size(); ++i) applyWrite(m, regs[i], values[i]);
     return frameOut(m.address, cmd, ",OK");
 }
@@ -783,11 +797,16 @@ void MeterSim::Impl::onFrame(std::int64_t now, const std::string& frame, std::ve
         reply = frameOut(m->address, cmdText, ",NG,04");
     } else {
         bool ok = false;
+        const long refusedBefore = m->counters.refusedWrites;
         if (endsCrLf)
             reply = handle(*m, cmdText, body, &ok);
         else
             reply = frameOut(m->address, cmdText, ",NG,01");
-        if (!ok) ++m->counters.ngReplies;
+        if (reply.empty()) {  // a write dropped by refuseWrites
+            log.push_back(std::move(rec));
+            return;
+        }
+        if (!ok && m->counters.refusedWrites == refusedBefore) ++m->counters.ngReplies;
         if (fault < 0 && ok) ++m->counters.okReplies;
         if (fault == static_cast<int>(SimFault::BadSum)) {
             // Change the low sum digit.
@@ -1021,6 +1040,14 @@ void MeterSim::setSeed(std::uint64_t seed) {
 
 void MeterSim::setDelayMs(int ms) { d_->delayMs = std::max(0, ms); }
 void MeterSim::setSplitGapMs(int ms) { d_->splitGapMs = std::max(0, ms); }
+
+void MeterSim::refuseWrites(int address, int reg, std::optional<int> value, bool drop) {
+    if (Meter* m = d_->meter(address)) m->refusals.push_back({reg, value, drop});
+}
+
+void MeterSim::clearRefusals(int address) {
+    if (Meter* m = d_->meter(address)) m->refusals.clear();
+}
 
 long MeterSim::injected(int address, SimFault kind) const {
     const Meter* m = d_->meter(address);

@@ -111,6 +111,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,6 +239,14 @@ public:
     // Number of requests of `address` on which the kind struck.
     long injected(int address, SimFault kind) const;
 
+    // --- refused writes ------------------------------------------------------
+    // Apart from the faults above: a write (DWR or DWS) that names register
+    // `reg` (holding `value`, when one is given) is refused with ",NG,04" and
+    // not carried out; with `drop` it gets no reply at all (and is not
+    // carried out either). Reads and other writes are answered as usual.
+    void refuseWrites(int address, int reg, std::optional<int> value = std::nullopt, bool drop = false);
+    void clearRefusals(int address);
+
     // --- counters and log --------------------------------------------------
     struct Counters {
         long requests = 0;     // complete frames addressed to the meter
@@ -245,6 +254,7 @@ public:
         long replies = 0;      // replies produced (any kind, faults included)
         long okReplies = 0;    // of them intact "OK" replies (no fault applied)
         long ngReplies = 0;    // refusals of invalid requests (not faults)
+        long refusedWrites = 0;  // writes refused or dropped by refuseWrites
     };
     Counters counters(int address) const;
     void resetCounters();  // counters and injected counts of every meter

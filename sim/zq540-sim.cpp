@@ -2,6 +2,7 @@
 //
 //   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
 //             [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...
+//             [--refuse ADDR:REG[=VALUE][,REG[=VALUE]]...[:drop]]...
 //             [--log FILE] [--dump FILE]
 //
 // Prints the terminal's device path as the first line of standard output,
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@ void onSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
     "                 [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...\n"
+    "                 [--refuse ADDR:REG[=VALUE][,REG[=VALUE]]...[:drop]]...\n"
     "                 [--log FILE] [--dump FILE]\n"
     "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
     "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
@@ -52,6 +55,8 @@ const char kUsage[] =
     "                 meter's pattern memory before serving (VALUE -32768..32767)\n"
     "  --fault        KIND silent, ng, badsum, split, delay, garbage or dup;\n"
     "                 PERCENT 1..100 of the requests (default 100)\n"
+    "  --refuse       writes naming REG (holding VALUE, when given) are answered\n"
+    "                 \"NG,04\" and not carried out; with :drop not answered at all\n"
     "  --log FILE     appends every request frame received to FILE, one a line\n"
     "  --dump FILE    writes every meter's pattern memory to FILE at the end\n";
 
@@ -162,6 +167,13 @@ int main(int argc, char** argv) {
     std::vector<RegSetting> regs;
     std::vector<PtnSetting> ptnRegs;
     std::vector<FaultSetting> faults;
+    struct RefuseSetting {
+        int address;
+        int reg;
+        std::optional<int> value;
+        bool drop;
+    };
+    std::vector<RefuseSetting> refusals;
     std::string logPath;
     std::string dumpPath;
 
@@ -222,6 +234,32 @@ int main(int argc, char** argv) {
                 (c2 != std::string_view::npos && !parseInt(v.substr(c2 + 1), 1, 100, &pct)))
                 return usage("bad --fault " + std::string(v));
             faults.push_back({static_cast<int>(ad), kind, static_cast<int>(pct)});
+        } else if (a == "--refuse") {
+            if (!value(&v)) return usage("--refuse needs ADDR:REG[=VALUE][,...][:drop]");
+            std::string_view spec = v;
+            bool drop = false;
+            if (spec.size() > 5 && spec.substr(spec.size() - 5) == ":drop") {
+                drop = true;
+                spec.remove_suffix(5);
+            }
+            const std::size_t c = spec.find(':');
+            long ad = 0;
+            if (c == std::string_view::npos || !parseInt(spec.substr(0, c), 1, 99, &ad))
+                return usage("bad --refuse " + std::string(v));
+            std::string_view list = spec.substr(c + 1);
+            for (std::size_t i = 0; i <= list.size();) {
+                std::size_t e = list.find(',', i);
+                if (e == std::string_view::npos) e = list.size();
+                const std::string_view item = list.substr(i, e - i);
+                const std::size_t eq = item.find('=');
+                long reg = 0, val = 0;
+                if (!parseInt(item.substr(0, eq), 0, 999, &reg) ||
+                    (eq != std::string_view::npos && !parseInt(item.substr(eq + 1), -32768, 65535, &val)))
+                    return usage("bad --refuse " + std::string(v));
+                refusals.push_back({static_cast<int>(ad), static_cast<int>(reg),
+                                    eq == std::string_view::npos ? std::nullopt : std::optional<int>(val), drop});
+                i = e + 1;
+            }
         } else if (a == "--log") {
             if (!value(&v) || v.empty()) return usage("--log needs a file");
             logPath = std::string(v);
@@ -257,6 +295,11 @@ int main(int argc, char** argv) {
         sim.setPattern(r.address, r.pattern, pt);
     }
     for (const auto& f : faults) sim.setFault(f.address, f.kind, f.percent);
+    for (const auto& r : refusals) {
+        if (std::find(meters.begin(), meters.end(), r.address) == meters.end())
+            return usage("--refuse names meter " + std::to_string(r.address) + ", which is not served");
+        sim.refuseWrites(r.address, r.reg, r.value, r.drop);
+    }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

@@ -157,6 +157,55 @@ void QueueWrite(mdlZQ540& m, const WriteEntry& e) {
     m.gReqCode = ReqWriteSel;
 }
 
+namespace {
+
+std::string runWriteName(int reg, int value) {
+    switch (reg) {
+    case kRegCOMOP:
+        switch (value) {
+        case 3: return "STEP";
+        case 4: return "RST";
+        case 5: return "FIX";
+        default: return "RUN/HOLD";
+        }
+    case kRegCMAN: return "AUTO/MAN";
+    case kRegTUNE: return "AT";
+    case 100: return "start pattern " + std::to_string(value);
+    case 300: return "SV NO " + std::to_string(value);
+    default: break;
+    }
+    if (reg >= 301 && reg <= 304) return "TSV" + std::to_string(reg - 300);
+    return "register " + std::to_string(reg);
+}
+
+bool isRead(int code) { return code >= ReqReadGroup1 && code <= ReqReadGroup7; }
+bool isUpload(int code) { return code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment; }
+bool isDownload(int code) { return code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment; }
+
+}  // namespace
+
+std::string GivenUpWhat(const GivenUpRequest& g) {
+    if (isRead(g.code)) return "parameter read (group " + std::to_string(g.code - ReqReadGroup1 + 1) + " of 7)";
+    if (isUpload(g.code) || isDownload(g.code)) {
+        std::string s = isUpload(g.code) ? "Upload" : "Download";
+        if (g.pattern <= 0) return s + " of the segment counts";
+        s += " pattern " + std::to_string(g.pattern);
+        return s + (g.segment > 0 ? " segment " + std::to_string(g.segment) : " header");
+    }
+    if (g.code == ReqWritePID) return "PID write (ARW, PID #1, #2)";
+    if (g.code == ReqWriteParams) return g.afterPidList2 ? "PID write (PID #3, #4)" : "parameter write";
+    // A run-control write: one register, or the target-SV dialog's five.
+    if (g.regs.size() == 1 && !g.values.empty()) return runWriteName(g.regs[0], g.values[0]);
+    if (!g.regs.empty() && g.regs[0] == 300) return "SV NO and TSV1..TSV4";
+    return "write";
+}
+
+std::string GivenUpLine(const GivenUpRequest& g) {
+    const bool stopped = isRead(g.code) || isUpload(g.code) || isDownload(g.code);
+    return "Meter [" + std::to_string(g.address) + "] ==> " + GivenUpWhat(g) + (stopped ? " stopped (" : " not taken (") +
+           GivenUpWhyText(g.why) + ", " + std::to_string(g.attempts) + " tries)";
+}
+
 std::string ClampBoxText(const std::string& text, int lo, int hi) {
     const double v = readNumber(text);
     if (v < lo) return std::to_string(lo);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "LinkHooks.h"
+
 namespace zq {
 
 class CellTable;
@@ -147,6 +149,17 @@ struct WriteEntry {
 WriteEntry RunButtonWrite(RunButton button, const LampState& lamps);
 // Write list 1 := the entry alone; gReqCode := 100.
 void QueueWrite(mdlZQ540& m, const WriteEntry& e);
+
+// ---- requests the link gave up ------------------------------------------------------
+
+// What a given-up request asked, in the words of the window that asked:
+// a run-control write by its button or field ("FIX", "RUN/HOLD", "AUTO/MAN",
+// "AT", "start pattern 3", "SV NO 2", "TSV2"), a parameter read or
+// write, a PID list, a transfer step ("Download pattern 1 segment 3").
+std::string GivenUpWhat(const GivenUpRequest& g);
+// The main window's one-line message: "Meter [1] ==> FIX not taken
+// (refused, 3 tries)"; a read or transfer "stopped" instead of "not taken".
+std::string GivenUpLine(const GivenUpRequest& g);
 
 // ---- click-to-edit fields ----------------------------------------------------------
 

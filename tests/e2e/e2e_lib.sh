@@ -179,6 +179,20 @@ e2e_findviewer() { wid=$(xdotool search --onlyvisible --name '^ZQ540 Graph Viewe
 # with BadMatch.
 e2e_findwin() { wid=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
 
+# A visible window whose title, as the window system shows it, is exactly
+# $1; into $win.
+findtitled() {
+    local w
+    win=
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+            win=$w
+            return 0
+        fi
+    done
+    return 1
+}
+
 # The title the window system shows for the active window; fails the run
 # unless it is exactly $1 (what the program asked for, nothing appended).
 e2e_expect_active_title() {
@@ -227,19 +241,6 @@ e2e_close_parameter_map() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
 
-# A visible window whose title, as the window system shows it, is exactly
-# $1; into $win.
-findtitled() {
-    local w
-    win=
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-            win=$w
-            return 0
-        fi
-    done
-    return 1
-}
 gone() { ! findtitled "$1"; }
 # Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
 e2e_wait_group_read() {

@@ -25,6 +25,8 @@ struct ParamHook : zq::ParameterWindowHook {
     }
     void SetMessage(const std::string& t) override { msg = t; }
     void EnableRefresh() override { ++refresh; }
+    std::vector<zq::GivenUpRequest> givenUp;
+    void RequestGivenUp(const zq::GivenUpRequest& g) override { givenUp.push_back(g); }
 };
 
 struct PtnHook : zq::PatternEditorHook {
@@ -36,6 +38,13 @@ struct PtnHook : zq::PatternEditorHook {
         values.push_back(v);
     }
     void SetMessage(const std::string& t) override { msg = t; }
+    std::vector<zq::GivenUpRequest> givenUp;
+    void RequestGivenUp(const zq::GivenUpRequest& g) override { givenUp.push_back(g); }
+};
+
+struct MultiHook : zq::MultiControlHook {
+    std::vector<zq::GivenUpRequest> givenUp;
+    void RequestGivenUp(const zq::GivenUpRequest& g) override { givenUp.push_back(g); }
 };
 
 struct MainHook : zq::MainWindowHook {
@@ -55,6 +64,8 @@ struct MainHook : zq::MainWindowHook {
         recv = r;
     }
     void ShowError(const std::string& t) override { error = t; }
+    std::vector<zq::GivenUpRequest> givenUp;
+    void RequestGivenUp(const zq::GivenUpRequest& g) override { givenUp.push_back(g); }
 };
 
 class EngineFixture : public ::testing::Test {
@@ -67,11 +78,13 @@ protected:
     ParamHook param;
     PtnHook ptn;
     MainHook main;
+    MultiHook multi;
 
     void SetUp() override {
         eng.setParameterWindowHook(&param);
         eng.setPatternEditorHook(&ptn);
         eng.setMainWindowHook(&main);
+        eng.setMultiControlHook(&multi);
         meters.attach(port, clock);
     }
 

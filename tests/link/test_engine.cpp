@@ -248,17 +248,18 @@ TEST_F(EngineFixture, ThreeTimeoutsMoveThePollOn) {
     EXPECT_EQ(m.MeterStatusTable.text(2, 3), "NG");
 }
 
-TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadOnlyMovesBookingRow) {
+TEST_F(EngineFixture, ThirdTimeoutOfSelectedReadGivesItUp) {
     startPolling({1, 2, 3});
     meters.dead[1] = true;
     m.gReqCode = ReqReadGroup1;
     auto f = runFrames(4);
-    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 1}));
-    for (const auto& fr : f) EXPECT_EQ(frameCount(fr), 23);
+    EXPECT_EQ(addrsOf(f), (std::vector<int>{1, 1, 1, 2}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frameCount(f[i]), 23);
+    EXPECT_EQ(frameCount(f[3]), 28);  // the poll of the next meter
     EXPECT_EQ(counter(0, 3), 3);
     clock.advance(600);
-    EXPECT_EQ(counter(1, 3), 1);  // the fourth time-out is booked on the next row
-    EXPECT_EQ(m.gRunCode, ReqReadGroup1);
+    EXPECT_EQ(counter(1, 3), 0);  // meter 2 answered its poll: nothing booked on it
+    EXPECT_EQ(m.gRunCode, ReqMonitorPoll);
 }
 
 // ---- which frame answers the request in flight -----------------------------------------

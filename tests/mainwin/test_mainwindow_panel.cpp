@@ -10,12 +10,14 @@
 #include <optional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "Chart.h"
@@ -26,6 +28,7 @@ namespace zqtest {
 namespace {
 
 using zq::MainMenu;
+using zq::SimFault;
 
 class PanelInWindowTest : public MainWindowTest {
 protected:
@@ -293,6 +296,52 @@ INSTANTIATE_TEST_SUITE_P(Faults, PanelLogFaultTest,
                          testing::Values(LogFaultCase{"ReadOnlyFile", false, EACCES},
                                          LogFaultCase{"FullDisk", true, ENOSPC}),
                          [](const testing::TestParamInfo<LogFaultCase>& i) { return std::string(i.param.name); });
+
+// A run-control write the meter refuses: three tries, then the status bar
+// names the meter and the command; the other meters are polled on and keep
+// being logged, a meter whose poll fails is not logged, and the next command
+// clears the message.
+TEST_F(PanelInWindowTest, RefusedCommandIsToldAndTheOtherMetersGoOn) {
+    usableMeters({1, 2, 3});
+    for (int a : {1, 2, 3}) sim.addMeter(a);
+    ASSERT_TRUE(sim.setReg(1, 101, 5));  // meter 1 in fixed run: logging runs
+    const fs::path data = root_ / "data";
+    fs::create_directories(data);
+    writeCfg("SaveData.INI", {"Yes", "1", "sec", data.string(), "ZQ", "0", "0", "0"});
+    openAndScan();
+    advance(3000);
+    sim.refuseWrites(1, 101, 5);
+    const std::size_t from = frames().size();
+    win->picSingle->btnFIX->click();
+    advance(3000);
+    const std::vector<std::string> all = frames();
+    const std::vector<std::string> after(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    const auto fixes = std::count(after.begin(), after.end(), std::string("01DWR,01,0101,0005"));
+    EXPECT_EQ(fixes, 3);
+    const auto lastFix = std::find(after.rbegin(), after.rend(), std::string("01DWR,01,0101,0005")).base();
+    std::set<std::string> polledAfter;
+    for (auto it = lastFix; it != after.end(); ++it)
+        if (isMonitorPoll(*it)) polledAfter.insert(it->substr(0, 2));
+    EXPECT_EQ(polledAfter, (std::set<std::string>{"01", "02", "03"}));
+    EXPECT_EQ(panel(4), "Meter [1] ==> FIX not taken (refused, 3 tries)");
+    EXPECT_EQ(m->MeterStatusTable.text(2, 2), "OK");  // nothing booked on meter 2
+
+    // Meter 2 stops answering: once its poll is given up it is not logged.
+    auto lines = [&](const char* f) {
+        std::ifstream in(data / f);
+        return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    };
+    sim.setFault(2, SimFault::Silent);
+    ASSERT_TRUE(advanceUntil([&] { return m->MeterStatusTable.text(2, 2) == "NG"; }));
+    const int two = lines("ZQ_02.DAT"), three = lines("ZQ_03.DAT");
+    advance(4000);
+    EXPECT_EQ(lines("ZQ_02.DAT"), two);
+    EXPECT_GE(lines("ZQ_03.DAT"), three + 3);
+
+    // The next command clears the message.
+    win->picSingle->btnRST->click();
+    EXPECT_EQ(panel(4), "");
+}
 
 }  // namespace
 }  // namespace zqtest

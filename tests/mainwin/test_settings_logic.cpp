@@ -318,9 +318,9 @@ TEST_F(ScanRestart, TimeOutsOnTheOldListDoNotCountOnTheNewOne) {
     startScan({1, 2});
     clock_.advance(1120);  // WHO 1 at 50 and 600 timed out at 550 and 1100
     ASSERT_EQ(port_.frames, (std::vector<std::string>{"01WHO", "01WHO"}));
-    ASSERT_EQ(engine->timeOverRun(), 2);
+    ASSERT_EQ(engine->failRun(), 2);
     zq::ApplyMeterList(m(), {5, 7}, engine.get());
-    EXPECT_EQ(engine->timeOverRun(), 0);
+    EXPECT_EQ(engine->failRun(), 0);
     clock_.advance(3000);
     ASSERT_GE(port_.frames.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(port_.frames.begin() + 2, port_.frames.begin() + 6),

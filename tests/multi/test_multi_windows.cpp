@@ -664,5 +664,52 @@ TEST_F(MultiLinkTest, TargetSvDialogWritesFiveRegistersOfItsMeter) {
     ASSERT_TRUE(advanceUntil([&] { return w.MonTable.text(MultiCol::SVNO, 2) == "2"; }, 3000));
 }
 
+// A write the link gave up shows on its row: "NG" on the button that asked
+// (red under a value cell for the dialogs' writes) and the message under the
+// grid; the row's next write clears them. Values go on from MonitorTable.
+TEST_F(MultiTest, GivenUpWriteShowsOnItsRow) {
+    makeModule();
+    auto w = makeMulti();
+    tick(50);
+    zq::GivenUpRequest g;
+    g.code = zq::ReqMeterCommand;
+    g.meter = 1;
+    g.address = 2;
+    g.attempts = 3;
+    g.why = zq::GivenUpRequest::Why::Refused;
+    g.regs = {101};
+    g.values = {5};
+    w->RequestGivenUp(g);
+    tick(50);
+    EXPECT_EQ(w->MonTable.text(MultiCol::FIX, 2), "NG");
+    EXPECT_EQ(w->MonTable.foreColor(MultiCol::FIX, 2), zq::kLampLit);
+    EXPECT_EQ(w->MonTable.text(MultiCol::FIX, 1), "");
+    EXPECT_EQ(w->lblMsg->text(), QStringLiteral("Meter [2] ==> FIX not taken (refused, 3 tries)"));
+    mon().setText(MonCol::NPV, 2, "123");
+    tick(50);
+    EXPECT_EQ(w->MonTable.text(MultiCol::PV, 2), "12.3");
+
+    // The target-SV dialog's write of meter 1, not answered: its TSV cell.
+    g.code = zq::ReqWriteMeter;
+    g.meter = 0;
+    g.address = 1;
+    g.why = zq::GivenUpRequest::Why::NoAnswer;
+    g.regs = {300, 301, 302, 303, 304};
+    g.values = {1, 250, 0, 0, 0};
+    w->RequestGivenUp(g);
+    tick(50);
+    EXPECT_EQ(w->MonTable.backColor(MultiCol::SVNO, 1), zq::kLampLit);
+    EXPECT_EQ(w->MonTable.text(MultiCol::FIX, 2), "NG");  // row 2 keeps its mark
+    EXPECT_EQ(w->lblMsg->text(), QStringLiteral("Meter [1] ==> SV NO and TSV1..TSV4 not taken (no answer, 3 tries)"));
+
+    // Row 2's next command clears its mark and the message.
+    w->sprdMon_ButtonClicked(MultiCol::RST, 2);
+    tick(50);
+    EXPECT_EQ(w->MonTable.text(MultiCol::FIX, 2), "");
+    EXPECT_EQ(w->MonTable.foreColor(MultiCol::FIX, 2), zq::kBlack);
+    EXPECT_TRUE(w->lblMsg->text().isEmpty());
+    EXPECT_EQ(w->MonTable.backColor(MultiCol::SVNO, 1), zq::kLampLit);
+}
+
 }  // namespace
 }  // namespace zqtest

@@ -397,3 +397,54 @@ TEST_F(GroupDialogs, DialogBeforeAnyReadWritesZeros) {
 }
 
 }  // namespace
+
+// A write the meter refuses is given up after three tries: the map says which
+// meter did not take which registers or which PID list, its progress stops
+// short of "Receive complete." and it keeps showing the values read before.
+TEST_F(ParamWindow, RefusedWritesAreGivenUpAndTold) {
+    struct Case {
+        const char* name;
+        int refusedReg;
+        WriteLists lists;
+        int triesOfRefused;  // frames that carried the refused register
+        const char* message;
+    };
+    const Case cases[] = {
+        {"set values", 301, {{300, 301, 302, 303, 304}, {1, 700, 1000, 1500, 2000}, {}, {}, ReqWriteParams}, 3,
+         "Meter [1] did not take 300-304 (refused, 3 tries)."},
+        {"PID list 2", 310, {{330}, {120}, {106, 310}, {0, 150}, ReqWritePID}, 3,
+         "Meter [1] did not take ARW, PID #1, #2 (refused, 3 tries)."},
+        {"PID list 1", 330, {{330}, {120}, {106, 310}, {0, 150}, ReqWritePID}, 3,
+         "Meter [1] took ARW, PID #1, #2, not #3, #4 (refused, 3 tries)."},
+    };
+    openAndScan();
+    sim.setReg(1, 614, 1);
+    frmZQ540_Parameter& w = forms.Parameter();
+    advance(8000);  // the opening read
+    ASSERT_EQ(w.Message(), QStringLiteral("Receive complete."));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearRefusals(1);
+        sim.refuseWrites(1, c.refusedReg);
+        const std::string before = w.DisplayText(301);
+        const std::size_t from = sim.requestLog().size();
+        forms.StartWrite(c.lists);
+        advance(10000);
+        int tries = 0;
+        char reg[8];
+        std::snprintf(reg, sizeof reg, ",%04d,", c.refusedReg);
+        for (std::size_t i = from; i < sim.requestLog().size(); ++i)
+            if (sim.requestLog()[i].frame.find("DWR") != std::string::npos &&
+                sim.requestLog()[i].frame.find(reg) != std::string::npos)
+                ++tries;
+        EXPECT_EQ(tries, c.triesOfRefused);
+        EXPECT_EQ(w.Message().toStdString(), c.message);
+        EXPECT_EQ(w.Fillmeter1->Value(), 0);  // no read-back ran
+        EXPECT_EQ(w.DisplayText(301), before);
+        EXPECT_EQ(groupReads(from), std::vector<int>{});  // nothing read back, nothing retried
+        EXPECT_EQ(m.gRunCode, ReqMonitorPoll);
+    }
+    // The PID list 2 taken in the last case changed register 310 on the meter.
+    EXPECT_EQ(sim.reg(1, 310), 150);
+    EXPECT_NE(sim.reg(1, 330), 120);
+}

@@ -773,8 +773,10 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
     EXPECT_EQ(readAll(dir / "good.ZQS"), zqs);
     EXPECT_EQ(txt(e.lblFName), file.toStdString());
 
-    // Once the upload has completed, Save goes through.
+    // The stalled upload was given up; once an upload has completed, Save
+    // goes through.
     sim.clearFaults(1);
+    e.btnUpload->click();
     for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
     ASSERT_FALSE(e.uploadPending());
     e.btnSave->click();
@@ -784,7 +786,7 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
 // Open and New while an upload stalls would replace the store the upload is
 // still filling: its further steps would take their segment counts from the
 // new store and mix the meter's patterns into it. Both are refused, and once
-// the meter answers again the upload completes with the meter's patterns.
+// the meter answers again an upload completes with the meter's patterns.
 TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
     const fs::path dir = tempDir("zq_ptnstallopen");
@@ -820,8 +822,10 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::OpenFile).size(), 0u) << "no chooser for the refused Open";
     dialogs.clear();  // the answer the refused Open did not take
 
-    // The meter answers again: the upload completes with the meter's patterns.
+    // The meter answers again: the stalled upload was given up, a new one
+    // completes with the meter's patterns.
     sim.clearFaults(1);
+    e.btnUpload->click();
     for (int t = 0; t < 600000 && e.uploadPending(); t += 50) clock.advance(50);
     ASSERT_FALSE(e.uploadPending());
     EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
@@ -1206,3 +1210,82 @@ TEST_F(EditorTest, DownloadAndUploadAgainstTheSimulator) {
 }
 
 }  // namespace
+
+// A transfer step the meter does not take is tried three times, then the
+// transfer stops: the editor names the pattern and segment and never says
+// "complete"; the editor stays usable (a later upload runs to its end).
+TEST_F(EditorTest, TransferGivenUpIsToldAndTheEditorStaysUsable) {
+    meterOnline();
+    frmZQ540_PTN& e = ed();
+    e.btnUpload_Click();
+    for (int t = 0; t < 120000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgReceiveComplete; t += 50) clock.advance(50);
+    ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    clock.advance(100);
+    ASSERT_FALSE(e.uploadPending());
+
+    // Pattern 1 segment 3 is the only segment with SV 300 (0x012C).
+    sim.refuseWrites(1, 823, 300);
+    const std::size_t from = sim.requestLog().size();
+    e.btnDownload_Click();
+    for (int t = 0; t < 60000 && txt(e.lblMsg) == frmZQ540_PTN::kMsgSending; t += 50) clock.advance(50);
+    clock.advance(3000);
+    int seg3 = 0, laterPatterns = 0;
+    for (std::size_t i = from; i < sim.requestLog().size(); ++i) {
+        const std::string& f = sim.requestLog()[i].frame;
+        if (f.find("DWS,19,0821,") != std::string::npos && f.find(",012C,") != std::string::npos) ++seg3;
+        if (f.find("DWR,03,0700,0002,") != std::string::npos) ++laterPatterns;
+    }
+    EXPECT_EQ(seg3, 3);
+    EXPECT_EQ(laterPatterns, 0);
+    EXPECT_EQ(txt(e.lblMsg), "Download stopped at pattern 1 segment 3: meter [1] refused it (3 tries). "
+                             "Pattern 1 on the meter may now be incomplete.");
+    EXPECT_LT(e.Fillmeter1->Value(), 100);
+
+    // Upload stopped at its first step: the wait for its end is over, the
+    // half-filled store still refuses Download.
+    sim.setFault(1, SimFault::Silent);
+    e.btnUpload_Click();
+    clock.advance(6000);
+    EXPECT_EQ(txt(e.lblMsg), "Upload stopped at the segment counts: meter [1] did not answer (3 tries). "
+                             "Nothing was read.");
+    EXPECT_FALSE(e.tmrRefresh().enabled());
+    e.btnDownload_Click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPending);
+
+    // The meter answers again: Upload runs to its end.
+    sim.clearFaults(1);
+    e.btnUpload_Click();
+    for (int t = 0; t < 120000 && txt(e.lblMsg) != frmZQ540_PTN::kMsgReceiveComplete; t += 50) clock.advance(50);
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+}
+
+TEST(PatternGivenUp, MessagesNameThePatternAndSegment) {
+    struct Case {
+        int code, pattern, segment;
+        GivenUpRequest::Why why;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ReqPtnDnWriteSegment, 1, 3, GivenUpRequest::Why::Refused,
+         "Download stopped at pattern 1 segment 3: meter [4] refused it (3 tries). Pattern 1 on the meter may now "
+         "be incomplete."},
+        {ReqPtnDnCommitHeader, 12, 0, GivenUpRequest::Why::NoAnswer,
+         "Download stopped at pattern 12 header: meter [4] did not answer (3 tries). Pattern 12 on the meter may "
+         "now be incomplete."},
+        {ReqPtnUpReadSegment, 4, 2, GivenUpRequest::Why::BadReply,
+         "Upload stopped at pattern 4 segment 2: meter [4] answered with a bad reply (3 tries). Patterns 4-30 not "
+         "read."},
+        {ReqPtnUpSelHeader, 30, 0, GivenUpRequest::Why::Refused,
+         "Upload stopped at pattern 30 header: meter [4] refused it (3 tries). Pattern 30 not read."},
+    };
+    for (const Case& c : cases) {
+        GivenUpRequest g;
+        g.code = c.code;
+        g.address = 4;
+        g.attempts = 3;
+        g.pattern = c.pattern;
+        g.segment = c.segment;
+        g.why = c.why;
+        EXPECT_EQ(PatternGivenUpMessage(g), c.text);
+    }
+}

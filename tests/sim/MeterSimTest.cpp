@@ -760,3 +760,38 @@ TEST(MeterSim, ChunkSizeCutsNormalRepliesIntoTimedPieces) {
     EXPECT_EQ(chunks[3].atMs, 100 + 10 + sim.lineTimeMs(26));
     for (std::size_t i = 1; i < chunks.size(); ++i) EXPECT_GT(chunks[i].atMs, chunks[i - 1].atMs);
 }
+
+// Chosen writes refused ("NG,04") or dropped, whole and only when they name
+// the register (with the value, when one is given); reads go on.
+TEST(MeterSim, ChosenWritesAreRefusedOrDropped) {
+    Line l;
+    l.sim.addMeter(1);
+    l.sim.addMeter(2);
+    l.sim.refuseWrites(1, 101, 5);
+    l.sim.refuseWrites(2, 300, std::nullopt, true);
+    struct Case {
+        int addr, reg, value;
+        const char* reply;  // "" for none
+        int regAfter;
+    };
+    const Case cases[] = {
+        {1, 101, 5, "\x02" "01DWR,NG,04\r\n", 4},
+        {1, 101, 4, "\x02" "01DWR,OK\r\n", 4},
+        {2, 300, 2, "", 1},
+        {2, 101, 5, "\x02" "02DWR,OK\r\n", 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(l.send(dwr(c.addr, {{c.reg, c.value}}, false)), c.reply) << c.addr << "/" << c.reg;
+        EXPECT_EQ(l.sim.reg(c.addr, c.reg), c.regAfter) << c.addr << "/" << c.reg;
+    }
+    // A write naming the register among others is refused whole.
+    const int sv = l.sim.reg(1, 301);
+    EXPECT_EQ(l.send(dwr(1, {{301, 123}, {101, 5}}, false)), "\x02" "01DWR,NG,04\r\n");
+    EXPECT_EQ(l.sim.reg(1, 301), sv);
+    EXPECT_NE(l.send(request(1, "DRR,01,0101", false)).find(",OK,"), std::string::npos);
+    EXPECT_EQ(l.sim.counters(1).refusedWrites, 2);
+    EXPECT_EQ(l.sim.counters(1).ngReplies, 0);
+    EXPECT_EQ(l.sim.counters(2).refusedWrites, 1);
+    l.sim.clearRefusals(1);
+    EXPECT_EQ(l.send(dwr(1, {{101, 5}}, false)), "\x02" "01DWR,OK\r\n");
+}
