@@ -440,8 +440,9 @@ void frmZQ540_PTN::done(int result) {
 void frmZQ540_PTN::btnClose_Click() { done(QDialog::Accepted); }
 
 void frmZQ540_PTN::btnNew_Click() {
-    if (!uploadComplete(kMsgUploadPendingNew)) return;
+    if (!uploadStopped_ && !uploadComplete(kMsgUploadPendingNew)) return;
     NewPattern();
+    uploadPending_ = uploadStopped_ = false;
 }
 
 void frmZQ540_PTN::NewPattern() {
@@ -483,7 +484,8 @@ void frmZQ540_PTN::btnPTN_M_Click() {
 
 // Pattern files: the store kept in the pair <name>.ZQP / <name>.ZQS.
 void frmZQ540_PTN::btnOpen_Click() {
-    if (!uploadComplete(kMsgUploadPendingOpen)) return;
+    if (!uploadStopped_ && !uploadComplete(kMsgUploadPendingOpen)) return;
+    CommitEditing();
     const auto chosen = dialogs_.openFile(QStringLiteral("Open"), QString::fromUtf8(kPatternFileFilter), QString());
     if (!chosen) return;
     // The store and lblFName change only when both files load and every value
@@ -500,6 +502,7 @@ void frmZQ540_PTN::btnOpen_Click() {
     }
     lblFName->setText(qs(opened));
     lblMsg->setText(QString());  // a message of before no longer describes the store
+    uploadPending_ = uploadStopped_ = false;
     LoadPatternToForm();
 }
 
@@ -787,7 +790,10 @@ void frmZQ540_PTN::tmrRefresh_Timer() {
 
 void frmZQ540_PTN::TransferGivenUp(const QString& message, bool upload) {
     lblMsg->setText(message);
-    if (upload) tmrRefresh_->setEnabled(false);
+    if (upload && uploadPending_) {
+        tmrRefresh_->setEnabled(false);
+        uploadStopped_ = true;
+    }
 }
 
 void frmZQ540_PTN::tmrRefresh2_Timer() {
@@ -823,6 +829,7 @@ void frmZQ540_PTN::btnUpload_Click() {
     Fillmeter1->setValue(0);  // shows the text just set
     lblMsg->setText(QString::fromUtf8(kMsgReceiving));
     uploadPending_ = true;
+    uploadStopped_ = false;
     tmrRefresh_->setEnabled(true);
     m_.gReqCode = ReqPtnUpCounts;
     m_.gXferPattern = 1;

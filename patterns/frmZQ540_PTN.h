@@ -262,6 +262,10 @@ private:
     std::unique_ptr<Timer> tmrRefresh_, tmrRefresh2_, tmrDispGraph_;
     int clickedSegment_ = 0;
     bool uploadPending_ = false;
+    // The running upload was given up: nothing fills the store any more, so
+    // Open and New may replace it; the rest stays refused until they do or an
+    // upload completes.
+    bool uploadStopped_ = false;
     bool unitsShown_ = false;
     bool unloaded_ = false;
     int busyDepth_ = 0;

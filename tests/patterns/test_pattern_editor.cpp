@@ -115,12 +115,14 @@ protected:
         clock.advance(2000);
     }
     // Upload pressed; after two steps the meter stops answering.
-    void stallUpload(frmZQ540_PTN& e) {
+    // The meter stops answering in the middle of an upload, for `ms` (long
+    // enough by default for the upload to be given up).
+    void stallUpload(frmZQ540_PTN& e, int ms = 5000) {
         e.btnUpload->click();
         for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
         ASSERT_GE(m.gXferDone, 2);
         sim.setFault(1, SimFault::Silent);
-        clock.advance(5000);
+        clock.advance(ms);
         ASSERT_TRUE(e.uploadPending());
     }
     // Every pattern of the store is exactly as meter 1 of the simulator holds
@@ -785,7 +787,8 @@ TEST_F(EditorTest, SaveIsRefusedWhileAnUploadStalls) {
 
 // Open and New while an upload stalls would replace the store the upload is
 // still filling: its further steps would take their segment counts from the
-// new store and mix the meter's patterns into it. Both are refused, and once
+// new store and mix the meter's patterns into it. Both are refused while the
+// upload is still trying; once it has been given up they are taken; and once
 // the meter answers again an upload completes with the meter's patterns.
 TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     namespace fs = std::filesystem;
@@ -800,7 +803,7 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     e.btnSaveAs_Click();
     ASSERT_TRUE(fs::exists(dir / "other.ZQS"));
 
-    stallUpload(e);
+    stallUpload(e, 600);  // one reply missed: the upload is still trying
     const auto stalled = storeCells();
 
     struct Refused {
@@ -821,6 +824,22 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     }
     EXPECT_EQ(dialogs.calls(ScriptedDialogs::Kind::OpenFile).size(), 0u) << "no chooser for the refused Open";
     dialogs.clear();  // the answer the refused Open did not take
+
+    // The upload is given up: nothing fills the store any more. Save stays
+    // refused (the store is half filled), Open and New are taken.
+    clock.advance(5000);
+    ASSERT_TRUE(txt(e.lblMsg).rfind("Upload stopped at", 0) == 0) << txt(e.lblMsg);
+    e.btnSave->click();
+    EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPendingSave);
+    dialogs.answerOpenFile(file);
+    e.btnOpen->click();
+    EXPECT_EQ(txt(e.lblMsg), "");
+    EXPECT_FALSE(e.uploadPending());
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSegCount), "5");
+    EXPECT_EQ(m.SegmentTable.text(1, SegmentStoreRow(5, 4)), "777");
+    e.btnNew->click();
+    EXPECT_EQ(m.PatternTable.text(1, kPtnRowSegCount), "");
+    EXPECT_EQ(txt(e.lblFName), "");
 
     // The meter answers again: the stalled upload was given up, a new one
     // completes with the meter's patterns.
