@@ -138,6 +138,36 @@ bool ReplyHasCount(const RequestInFlight& req, std::string_view frame, int sumLe
     return frame.size() == static_cast<std::size_t>(5 * req.readCount + 11 + sumLen);
 }
 
+std::int64_t LineTimeMs(std::string_view settings, std::size_t bytes) {
+    // Fields: baud, parity, data bits, stop bits.
+    std::vector<std::string_view> f;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = settings.find(',', start);
+        f.push_back(settings.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    const double baud = readNumber(f[0]);
+    const bool parity = f.size() > 1 && !f[1].empty() && f[1] != "N" && f[1] != "n";
+    const double data = f.size() > 2 ? readNumber(f[2]) : 0;
+    const double stop = f.size() > 3 ? readNumber(f[3]) : 0;
+    const bool readable = baud >= 1 && data >= 5 && data <= 8 && stop >= 1 && stop <= 2;
+    const double bitsPerByte = readable ? 1 + data + (parity ? 1 : 0) + stop : 10;
+    const double perSecond = readable ? baud : 9600;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(bytes) * bitsPerByte * 1000.0 / perSecond));
+}
+
+std::size_t ReplyBytesFor(std::string_view request, int sumLen) {
+    const mdlZQ540::SentFrame d = mdlZQ540::DescribeFrame(request);
+    const auto cs = static_cast<std::size_t>(std::max(sumLen, 0));
+    if (d.command == "WHO") return 26 + cs;
+    return 5 * static_cast<std::size_t>(std::max(d.readCount, 0)) + 11 + cs;
+}
+
+std::int64_t LateReplyWindowMs(std::string_view settings, std::string_view request, int sumLen) {
+    return kLateReplyMs + LineTimeMs(settings, request.size() + ReplyBytesFor(request, sumLen)) + kLateReplyMarginMs;
+}
+
 // ---- construction -------------------------------------------------------------
 
 LinkEngine::LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock) : m_(m), port_(port), clock_(clock) {
@@ -145,6 +175,7 @@ LinkEngine::LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock) : m_(m), port_
     tmrRecvErr_ = clock_.createTimer();
     tmrBallSend_ = clock_.createTimer();
     tmrBallRecv_ = clock_.createTimer();
+    tmrLateReply_ = clock_.createTimer();
     tmrSend_->setInterval(kSendMs);
     tmrRecvErr_->setInterval(kRecvErrMs);
     tmrBallSend_->setInterval(kLampMs);
@@ -153,6 +184,7 @@ LinkEngine::LinkEngine(mdlZQ540& m, CommPort& port, Clock& clock) : m_(m), port_
     tmrRecvErr_->setHandler([this] { tmrRecvErr_Timer(); });
     tmrBallSend_->setHandler([this] { tmrBall_Send_Timer(); });
     tmrBallRecv_->setHandler([this] { tmrBall_Recv_Timer(); });
+    tmrLateReply_->setHandler([this] { tmrSend_Timer(); });
     m_.gMSComm = &port_;
     m_.gTmrRecvErr = tmrRecvErr_.get();
     port_.setOnComm([this](int code) { MSComm1_OnComm(code); });
@@ -166,7 +198,11 @@ LinkEngine::~LinkEngine() {
 
 // ---- small helpers --------------------------------------------------------------
 
-void LinkEngine::armSend() { tmrSend_->setEnabled(true); }
+void LinkEngine::armSend() {
+    // The tick that follows decides anew whether a request must wait.
+    tmrLateReply_->setEnabled(false);
+    tmrSend_->setEnabled(true);
+}
 
 void LinkEngine::setLamp(Color& lamp, Color c) {
     lamp = c;
@@ -218,6 +254,7 @@ void LinkEngine::shutdownLink() {
 
 void LinkEngine::tmrSend_Timer() {
     tmrSend_->setEnabled(false);
+    tmrLateReply_->setEnabled(false);
     if (m_.gCommStopped) {
         shutdownLink();
         return;
@@ -240,18 +277,20 @@ void LinkEngine::tmrSend_Timer() {
     }
     scanning_ = m_.gRunCode == ReqWhoScan;
     if (scanning_) readParamsAfterHeld_ = false;  // the scan's end decides anew
-    setLamp(shpSend_, kLinkRed);
-    tmrBallSend_->setEnabled(true);
-    // Whatever waits now came before this request was written: a late or
-    // repeated answer to an earlier one.
-    if (port_.isOpen()) port_.clearInBuffer();
     sendRequest();
 }
 
 void LinkEngine::sendRequest() {
     inFlight_ = RequestInFlight{};
     m_.gLastSent = mdlZQ540::SentFrame{};
-    if (m_.gLastMeter < 0 || m_.gMeterAddr.empty()) return;  // no meter list: stay idle
+    auto lightSendLamp = [this] {
+        setLamp(shpSend_, kLinkRed);
+        tmrBallSend_->setEnabled(true);
+    };
+    if (m_.gLastMeter < 0 || m_.gMeterAddr.empty()) {  // no meter list: stay idle
+        lightSendLamp();
+        return;
+    }
 
     // Only meters of the list are ever addressed. A request whose meter is not
     // in the list is not sent: a scan restarts from the first meter, a poll
@@ -289,6 +328,8 @@ void LinkEngine::sendRequest() {
     const int code = m_.gRunCode;
     const int cur = m_.MeterIndexValid(m_.gCurMeter) ? m_.gMeterAddr[m_.gCurMeter] : -1;
     const int sel = m_.gSelAddr;
+    // The frame of the request; empty when the code sends nothing.
+    std::string frame;
     auto handshake = [&](std::initializer_list<std::pair<int, int>> pairs) {
         m_.gWrRegs.clear();
         m_.gWrValues.clear();
@@ -296,11 +337,11 @@ void LinkEngine::sendRequest() {
             m_.gWrRegs.push_back(r);
             m_.gWrValues.push_back(v);
         }
-        m_.SendDWR(sel, static_cast<int>(pairs.size()), m_.gWrRegs, m_.gWrValues);
+        frame = m_.BuildDWR(sel, static_cast<int>(pairs.size()), m_.gWrRegs, m_.gWrValues);
     };
     auto poll704 = [&] {
         scratchRegs(1)[0] = 704;
-        m_.SendDRR(sel, 1, m_.gWrRegs);
+        frame = m_.BuildDRR(sel, 1, m_.gWrRegs);
     };
     auto blockValues = [&](const CellTable& t, int col, int firstRow, int count) {
         m_.gWrValues.assign(count, 0);
@@ -309,59 +350,78 @@ void LinkEngine::sendRequest() {
 
     switch (code) {
     case ReqWhoScan:
-        if (cur > 0) m_.SendWHO(cur);
+        if (cur > 0) frame = m_.BuildWHO(cur);
         break;
     case ReqMonitorPoll:
         if (cur > 0) {
             auto& r = scratchRegs(MonitorRegs.size());
             std::copy(MonitorRegs.begin(), MonitorRegs.end(), r.begin());
-            m_.SendDRR(cur, static_cast<int>(r.size()), r);
+            frame = m_.BuildDRR(cur, static_cast<int>(r.size()), r);
         }
         break;
     case ReqReadGroup1: case ReqReadGroup2: case ReqReadGroup3: case ReqReadGroup4:
     case ReqReadGroup5: case ReqReadGroup6: case ReqReadGroup7: {
         const auto& g = ParamGroupRegs(code - 20);
         m_.gWrRegs = g;
-        m_.SendDRR(sel, static_cast<int>(g.size()), m_.gWrRegs);
+        frame = m_.BuildDRR(sel, static_cast<int>(g.size()), m_.gWrRegs);
         break;
     }
-    case ReqPtnUpCounts: m_.SendDRS(sel, 30, 901); break;
+    case ReqPtnUpCounts: frame = m_.BuildDRS(sel, 30, 901); break;
     case ReqPtnUpSelHeader: handshake({{700, m_.gXferPattern}, {702, 0}, {703, 2}}); break;
     case ReqPtnUpPollHeader: poll704(); break;
-    case ReqPtnUpReadHeader: m_.SendDRS(sel, 11, 800); break;
+    case ReqPtnUpReadHeader: frame = m_.BuildDRS(sel, 11, 800); break;
     case ReqPtnUpSelSegment: handshake({{700, m_.gXferPattern}, {702, m_.gXferSegment}, {703, 2}}); break;
     case ReqPtnUpPollSegment: poll704(); break;
-    case ReqPtnUpReadSegment: m_.SendDRS(sel, 21, 820); break;
-    case ReqWriteSel: m_.SendDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues); break;
-    case ReqWriteParams:
-        m_.SendDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
-        clock_.sleep(kWriteParamsPauseMs);
-        // No reply can be read during the pause: its time-out starts after it,
-        // so that the reply waiting by then is still awaited.
-        if (tmrRecvErr_->enabled()) tmrRecvErr_->setEnabled(true);
-        break;
-    case ReqWritePID: m_.SendDWR(sel, m_.gWrCount2, m_.gWrRegs2, m_.gWrValues2); break;
+    case ReqPtnUpReadSegment: frame = m_.BuildDRS(sel, 21, 820); break;
+    case ReqWriteSel:
+    case ReqWriteParams: frame = m_.BuildDWR(sel, m_.gWrCount, m_.gWrRegs, m_.gWrValues); break;
+    case ReqWritePID: frame = m_.BuildDWR(sel, m_.gWrCount2, m_.gWrRegs2, m_.gWrValues2); break;
     case ReqPtnDnPrepare: handshake({{700, m_.gXferPattern}, {702, 0}, {703, 5}}); break;
     case ReqPtnDnPollPrepare: poll704(); break;
     case ReqPtnDnSelHeader: handshake({{700, m_.gXferPattern}, {702, 0}}); break;
     case ReqPtnDnWriteHeader:
         blockValues(m_.PatternTable, m_.gXferPattern, 2, 10);
-        m_.SendDWS(sel, 10, 800, m_.gWrValues);
+        frame = m_.BuildDWS(sel, 10, 800, m_.gWrValues);
         break;
     case ReqPtnDnCommitHeader: handshake({{703, 3}}); break;
     case ReqPtnDnPollHeader: poll704(); break;
     case ReqPtnDnSelSegment: handshake({{700, m_.gXferPattern}, {702, m_.gXferSegment}}); break;
     case ReqPtnDnWriteSegment:
         blockValues(m_.SegmentTable, m_.gXferPattern, (m_.gXferSegment - 1) * kSegmentBlockRows + 2, 19);
-        m_.SendDWS(sel, 19, 821, m_.gWrValues);
+        frame = m_.BuildDWS(sel, 19, 821, m_.gWrValues);
         break;
     case ReqPtnDnCommitSegment: handshake({{703, 3}}); break;
     case ReqPtnDnPollSegment: poll704(); break;
     case ReqWriteMeter:
     case ReqMeterCommand:
-        if (cur > 0) m_.SendDWR(cur, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
+        if (cur > 0) frame = m_.BuildDWR(cur, m_.gWrCount, m_.gWrRegs, m_.gWrValues);
         break;
     default: break;  // any other code sends nothing
+    }
+    // A different request that looks like one still unanswered waits until
+    // that one's late reply can no longer come; the tick runs again then.
+    const std::string identity = requestIdentity(code, frame);
+    if (!frame.empty() && port_.isOpen()) {
+        const std::int64_t wait = lateReplyWait(frame, identity);
+        if (wait > 0) {
+            tmrLateReply_->setInterval(static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+            tmrLateReply_->setEnabled(true);
+            return;
+        }
+    }
+    lightSendLamp();
+    // Whatever waits now came before this request was written: a late or
+    // repeated answer to an earlier one.
+    if (port_.isOpen()) port_.clearInBuffer();
+    if (!frame.empty()) {
+        m_.SendFrame(frame);
+        if (m_.gLastSent.written) noteWritten(frame, identity);
+        if (code == ReqWriteParams) {
+            clock_.sleep(kWriteParamsPauseMs);
+            // No reply can be read during the pause: its time-out starts after
+            // it, so that the reply waiting by then is still awaited.
+            if (tmrRecvErr_->enabled()) tmrRecvErr_->setEnabled(true);
+        }
     }
     if (!m_.gLastSent.command.empty()) {
         inFlight_.code = code;
@@ -391,6 +451,61 @@ void LinkEngine::sendRequest() {
         failMeter_ = inFlight_.meter;
     }
     attemptFailed_ = false;
+}
+
+// ---- late replies ---------------------------------------------------------------
+
+namespace {
+bool sameLook(const mdlZQ540::SentFrame& a, const mdlZQ540::SentFrame& b) {
+    return a.address == b.address && a.command == b.command && a.readCount == b.readCount;
+}
+}  // namespace
+
+std::string LinkEngine::requestIdentity(int code, const std::string& frame) const {
+    std::string id = std::to_string(code) + '|' + frame;
+    const bool transfer = (code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment) ||
+                          (code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment);
+    if (transfer) id += '|' + std::to_string(m_.gXferPattern) + '|' + std::to_string(m_.gXferSegment);
+    return id;
+}
+
+std::int64_t LinkEngine::lateReplyWait(const std::string& frame, const std::string& identity) {
+    const std::int64_t now = clock_.monotonicMs();
+    const mdlZQ540::SentFrame look = mdlZQ540::DescribeFrame(frame);
+    for (const LateReplyGuard& g : lateGuards_) {
+        if (!sameLook(g.look, look) || g.unanswered <= 0 || g.identity == identity) continue;
+        const std::int64_t until = g.lastWriteMs + g.windowMs;
+        if (now < until) return until - now;
+    }
+    return 0;
+}
+
+void LinkEngine::noteWritten(const std::string& frame, const std::string& identity) {
+    const std::int64_t now = clock_.monotonicMs();
+    // Guards whose every late reply would have come by now are done with.
+    std::erase_if(lateGuards_, [&](const LateReplyGuard& g) {
+        return g.unanswered <= 0 || now >= g.lastWriteMs + g.windowMs;
+    });
+    const mdlZQ540::SentFrame look = mdlZQ540::DescribeFrame(frame);
+    const std::int64_t window = LateReplyWindowMs(port_.settings(), frame, m_.gChecksumLen > 0 ? 2 : 0);
+    for (LateReplyGuard& g : lateGuards_) {
+        if (!sameLook(g.look, look)) continue;
+        if (g.identity != identity) {  // its window has passed: the new request takes its place
+            g.identity = identity;
+            g.unanswered = 0;
+        }
+        ++g.unanswered;
+        g.lastWriteMs = now;
+        g.windowMs = window;
+        return;
+    }
+    lateGuards_.push_back(LateReplyGuard{look, identity, 1, now, window});
+}
+
+void LinkEngine::noteReplyCame() {
+    const mdlZQ540::SentFrame look{inFlight_.address, inFlight_.command, inFlight_.readCount, false};
+    for (LateReplyGuard& g : lateGuards_)
+        if (sameLook(g.look, look) && g.unanswered > 0) --g.unanswered;
 }
 
 // ---- reply path -------------------------------------------------------------------
@@ -488,6 +603,9 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
             }
             if (b == 0x0A) {
                 tmrRecvErr_->setEnabled(false);
+                // A whole reply of this look (a read's with its count) answers
+                // one attempt of it, whatever it holds.
+                if (ReplyHasCount(inFlight_, rxFrame_, sumLen)) noteReplyCame();
                 if (!m_.CheckRecvSum(rxFrame_)) {
                     endRequest();
                     requestFailed(ReplyOutcome::OutcomeCrcError);
@@ -519,6 +637,9 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
                 if (a == 'N' && ch == 'G') rxHasNG_ = true;
             }
             if (rxHasNG_ || n > static_cast<std::size_t>(kMaxReply)) {
+                // A refusal carries no count: only for WHO and writes, whose
+                // look has none, is it surely the reply of this look.
+                if (rxHasNG_ && inFlight_.readCount <= 0) noteReplyCame();
                 endRequest();
                 requestFailed(ReplyOutcome::OutcomeNgRefusal);
                 tmrRecvErr_->setEnabled(false);
@@ -782,6 +903,7 @@ void LinkEngine::ClosePort() {
     readParamsAfterHeld_ = false;
     scanning_ = false;
     tmrSend_->setEnabled(false);
+    tmrLateReply_->setEnabled(false);
     if (port_.isOpen()) port_.clearInBuffer();
     if (port_.isOpen()) port_.close();
     if (!port_.isOpen()) {

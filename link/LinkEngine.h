@@ -80,6 +80,23 @@ ReplyMatch ReplyAnswers(const RequestInFlight& req, std::string_view frame);
 // Always true for WHO and writes, whose replies carry no values the link reads.
 bool ReplyHasCount(const RequestInFlight& req, std::string_view frame, int sumLen);
 
+// A request whose attempt got no reply may still be answered late. Its reply
+// looks like the reply to any request with the same address and command
+// letters (and, for a read, the same count): the protocol cannot tell them
+// apart. So for a window after such an attempt was written, a different
+// request of that look is not written; the same request again is.
+// The window lets a reply come up to kLateReplyMs after its request, plus the
+// time the request and its reply take on the line at the port's settings
+// ("9600,N,8,1"; an unreadable text counts as 9600,N,8,1) and a margin for
+// the driver's delivery.
+constexpr int kLateReplyMs = 3000;
+constexpr int kLateReplyMarginMs = 250;
+// Milliseconds that `bytes` take on a line of these settings, rounded up.
+std::int64_t LineTimeMs(std::string_view settings, std::size_t bytes);
+// Bytes of the reply a request frame asks for ("OK" reply, sum included).
+std::size_t ReplyBytesFor(std::string_view request, int sumLen);
+std::int64_t LateReplyWindowMs(std::string_view settings, std::string_view request, int sumLen);
+
 class LinkEngine {
 public:
     static constexpr int kSendMs = 50;
@@ -136,6 +153,9 @@ public:
 
     // ---- state the windows and tests read -----------------------------------
     Timer& tmrSend() { return *tmrSend_; }
+    // Runs the send tick once a held look-alike request may go (see
+    // LateReplyWindowMs); off while nothing is held.
+    Timer& tmrLateReply() { return *tmrLateReply_; }
     Timer& tmrRecvErr() { return *tmrRecvErr_; }
     Timer& tmrBall_Send() { return *tmrBallSend_; }
     Timer& tmrBall_Recv() { return *tmrBallRecv_; }
@@ -172,6 +192,17 @@ private:
     void shutdownLink();
     void armSend();
     void sendRequest();
+    // What tells one request from another of the same look: its code, its
+    // frame and, in a transfer, the pattern and segment it is for (a header
+    // or segment read is the same frame for every pattern).
+    std::string requestIdentity(int code, const std::string& frame) const;
+    // Milliseconds the request must wait before it is written: > 0 while a
+    // different request of its look may still be answered late.
+    std::int64_t lateReplyWait(const std::string& frame, const std::string& identity);
+    // A frame the line took whole: one more reply of its look may come.
+    void noteWritten(const std::string& frame, const std::string& identity);
+    // A reply of the look of the request in flight has come.
+    void noteReplyCame();
     void dispatch(const std::string& reply);
     void scanStepGood(const std::string& reply);
     void scanStepTimeout();
@@ -202,13 +233,27 @@ private:
     mdlZQ540& m_;
     CommPort& port_;
     Clock& clock_;
-    std::unique_ptr<Timer> tmrSend_, tmrRecvErr_, tmrBallSend_, tmrBallRecv_;
+    std::unique_ptr<Timer> tmrSend_, tmrRecvErr_, tmrBallSend_, tmrBallRecv_, tmrLateReply_;
     ParameterWindowHook* paramHook_ = nullptr;
     PatternEditorHook* ptnHook_ = nullptr;
     MainWindowHook* mainHook_ = nullptr;
     MultiControlHook* multiHook_ = nullptr;
 
     RequestInFlight inFlight_;
+    // Per look of reply (address, command, count), the request last written
+    // with that look (its identity), how many of its attempts have not had their reply yet,
+    // and when the last of them was written. Every attempt still unanswered
+    // is one that timed out (or whose reply was not its own), and so one
+    // whose reply may still come; all of them are the same request, since a
+    // different one of that look waits until they can no longer be answered.
+    struct LateReplyGuard {
+        mdlZQ540::SentFrame look;
+        std::string identity;
+        int unanswered = 0;
+        std::int64_t lastWriteMs = 0;
+        std::int64_t windowMs = 0;
+    };
+    std::vector<LateReplyGuard> lateGuards_;
     std::string rxFrame_;  // RxFrame; its size is RxCount
     // Where the receive loop stands in the byte stream: skipping bytes that
     // belong to no awaited reply (before an STX, or a frame of another meter,

@@ -276,15 +276,36 @@ bool mdlZQ540::CheckRecvSum(std::string_view reply) const {
     return static_cast<int>(sum) == got;
 }
 
-void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways) {
-    LogCommFrame(frame, "SEND");
+mdlZQ540::SentFrame mdlZQ540::DescribeFrame(std::string_view frame) {
     // Every frame has STX, two address digits and three command letters; the
     // reads carry their count at bytes 7 and 8.
     auto digit = [&](std::size_t i) { return frame.size() > i ? frame[i] - '0' : 0; };
-    gLastSent = SentFrame{};
-    gLastSent.address = digit(1) * 10 + digit(2);
-    gLastSent.command = frame.size() >= 6 ? frame.substr(3, 3) : std::string();
-    if (gLastSent.command == "DRS" || gLastSent.command == "DRR") gLastSent.readCount = digit(7) * 10 + digit(8);
+    SentFrame d;
+    d.address = digit(1) * 10 + digit(2);
+    d.command = frame.size() >= 6 ? std::string(frame.substr(3, 3)) : std::string();
+    if (d.command == "DRS" || d.command == "DRR") d.readCount = digit(7) * 10 + digit(8);
+    return d;
+}
+
+void mdlZQ540::SendFrame(const std::string& frame) {
+    const SentFrame d = DescribeFrame(frame);
+    const int cs = gChecksumLen > 0 ? 2 : 0;
+    // DRS waits for its whole reply; DRR and WHO raise the event at the first
+    // byte; writes at the length of their reply.
+    if (d.command == "DRS") {
+        sendFrame(frame, 5 * d.readCount + 11 + cs, true);
+    } else if (d.command == "DRR") {
+        sendFrame(frame, 1, true);
+    } else if (d.command == "WHO") {
+        sendFrame(frame, 1, false);
+    } else {
+        sendFrame(frame, 11 + cs, false);
+    }
+}
+
+void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways) {
+    LogCommFrame(frame, "SEND");
+    gLastSent = DescribeFrame(frame);
     if (!gMSComm) return;
     gMSComm->setRThreshold(threshold);
     if (!gMSComm->isOpen()) return;
@@ -303,28 +324,21 @@ void mdlZQ540::sendFrame(const std::string& frame, int threshold, bool nulAlways
     }
 }
 
-void mdlZQ540::SendWHO(int address) {
-    sendFrame(BuildWHO(address), 1, false);
-}
+void mdlZQ540::SendWHO(int address) { SendFrame(BuildWHO(address)); }
 
-void mdlZQ540::SendDRS(int address, int count, int startReg) {
-    const int cs = gChecksumLen > 0 ? 2 : 0;
-    sendFrame(BuildDRS(address, count, startReg), 5 * count + 11 + cs, true);
-}
+void mdlZQ540::SendDRS(int address, int count, int startReg) { SendFrame(BuildDRS(address, count, startReg)); }
 
 void mdlZQ540::SendDRR(int address, int count, const std::vector<std::int32_t>& regs) {
-    sendFrame(BuildDRR(address, count, regs), 1, true);
+    SendFrame(BuildDRR(address, count, regs));
 }
 
 void mdlZQ540::SendDWS(int address, int count, int startReg, const std::vector<std::int32_t>& values) {
-    const int cs = gChecksumLen > 0 ? 2 : 0;
-    sendFrame(BuildDWS(address, count, startReg, values), 11 + cs, false);
+    SendFrame(BuildDWS(address, count, startReg, values));
 }
 
 void mdlZQ540::SendDWR(int address, int count, const std::vector<std::int32_t>& regs,
                        const std::vector<std::int32_t>& values) {
-    const int cs = gChecksumLen > 0 ? 2 : 0;
-    sendFrame(BuildDWR(address, count, regs, values), 11 + cs, false);
+    SendFrame(BuildDWR(address, count, regs, values));
 }
 
 // ---- frame log ------------------------------------------------------------------

@@ -143,6 +143,9 @@ public:
         bool written = false;
     };
     SentFrame gLastSent;
+    // What a request frame's reply must carry: its address, command letters
+    // and, for DRS and DRR, the count at bytes 7 and 8 (`written` false).
+    static SentFrame DescribeFrame(std::string_view frame);
 
     // ---- bound by the link engine at start --------------------------------
     CommPort* gMSComm = nullptr;    // the serial control
@@ -177,6 +180,9 @@ public:
     void SendDWS(int address, int count, int startReg, const std::vector<std::int32_t>& values);
     void SendDWR(int address, int count, const std::vector<std::int32_t>& regs,
                  const std::vector<std::int32_t>& values);
+    // Logs and sends a frame built by one of the Build functions below, with
+    // the receive threshold and the trailing 00 byte of its command.
+    void SendFrame(const std::string& frame);
     // Writes the two sum digits into the two bytes before CR LF (frame >= 5 bytes).
     static void SetSendSum(std::string& frame);
     // Checksum test of an assembled reply that ends with LF.

@@ -181,6 +181,9 @@ inline std::vector<std::string> dwsValues(const std::string& f) {
 // the registers, writes store them and answer OK. `dead` addresses stay silent.
 struct ScriptedMeters {
     std::map<int, std::map<int, int>> regs;
+    // Per address, pattern * 100 + segment (0: the header): the values a
+    // load (703 = 2) puts into 800.. or 820...
+    std::map<int, std::map<int, std::vector<int>>> blocks;
     std::map<int, bool> dead;
     bool sum = false;
     int delayMs = 20;
@@ -205,7 +208,18 @@ struct ScriptedMeters {
             return readReply(a, cmd, v, sum);
         }
         if (cmd == "DWR") {
-            for (auto& [reg, hv] : dwrPairs(f)) r[reg] = std::stoi(hv, nullptr, 16);
+            bool load = false;
+            for (auto& [reg, hv] : dwrPairs(f)) {
+                r[reg] = std::stoi(hv, nullptr, 16);
+                load = load || (reg == 703 && r[reg] == 2);
+            }
+            // The pattern load: header (segment 0) into 800.., a segment into 820..
+            if (load) {
+                const auto it = blocks[a].find(r[700] * 100 + r[702]);
+                const int base = r[702] == 0 ? 800 : 820;
+                if (it != blocks[a].end())
+                    for (std::size_t k = 0; k < it->second.size(); ++k) r[base + static_cast<int>(k)] = it->second[k];
+            }
             return writeReply(a, cmd, sum);
         }
         if (cmd == "DWS") {
