@@ -169,84 +169,66 @@ void queueWrite(mdlZQ540& m, int code, std::vector<std::int32_t> regs, std::vect
     m.gReqCode = code;
 }
 
+// The two kinds of sequence the cases run and what each must end with.
+bool paramReadDone(LateLookAlike& t) { return t.paramHook().msg == "Receive complete."; }
+bool uploadDone(LateLookAlike& t) { return t.ptnHook().msg == "Pattern Data receive complete."; }
+void mapIsTheMeters(LateLookAlike& t) { t.expectMapIsTheMeters(); }
+void storeIsTheMeters(LateLookAlike& t) { t.expectStoreIsTheMeters(); }
+std::function<void(LateLookAlike&)> uploadOf(std::vector<int> counts) {
+    return [counts](LateLookAlike& t) {
+        t.meterPatterns(counts);
+        t.startUpload();
+    };
+}
+
 const LateCase kLateCases[] = {
     // The parameter read: group 1's late reply never lands in the alarm block.
     {"Group1ThenGroup5", "DRR,23,0001", false,
      [](LateLookAlike& t) {
-         auto& c = t;
-         meterParams(c.line());
-         c.mod().gReqCode = ReqReadGroup1;
+         meterParams(t.line());
+         t.mod().gReqCode = ReqReadGroup1;
      },
-     nullptr, [](LateLookAlike& t) { return t.paramHook().msg == "Receive complete."; },
-     [](LateLookAlike& t) { t.expectMapIsTheMeters(); }},
+     nullptr, paramReadDone, mapIsTheMeters},
     // The upload: pattern 1's late header is not pattern 2's.
-    {"UploadHeadersOfTwoPatterns", "DRS,11,0800", false,
-     [](LateLookAlike& t) {
-         auto& c = t;
-         c.meterPatterns({});
-         c.startUpload();
-     },
-     nullptr,
-     [](LateLookAlike& t) { return t.ptnHook().msg == "Pattern Data receive complete."; },
-     [](LateLookAlike& t) { t.expectStoreIsTheMeters(); }},
+    {"UploadHeadersOfTwoPatterns", "DRS,11,0800", false, uploadOf({}), nullptr, uploadDone, storeIsTheMeters},
     // The upload: segment 1's late block is not segment 2's.
-    {"UploadSegmentsOfOnePattern", "DRS,21,0820", false,
-     [](LateLookAlike& t) {
-         auto& c = t;
-         c.meterPatterns({2, 1});
-         c.startUpload();
-     },
-     nullptr,
-     [](LateLookAlike& t) { return t.ptnHook().msg == "Pattern Data receive complete."; },
-     [](LateLookAlike& t) { t.expectStoreIsTheMeters(); }},
+    {"UploadSegmentsOfOnePattern", "DRS,21,0820", false, uploadOf({2, 1}), nullptr, uploadDone, storeIsTheMeters},
     // The upload: pattern 1's late select answer does not stand for pattern
     // 2's select, which was lost: the meter would still hold pattern 1's header.
-    {"TwoPatternSelectWrites", "DWR,03,0700,0001,0702,0000,0703,0002", true,
-     [](LateLookAlike& t) {
-         auto& c = t;
-         c.meterPatterns({});
-         c.startUpload();
-     },
-     nullptr,
-     [](LateLookAlike& t) { return t.ptnHook().msg == "Pattern Data receive complete."; },
-     [](LateLookAlike& t) { t.expectStoreIsTheMeters(); }},
+    {"TwoPatternSelectWrites", "DWR,03,0700,0001,0702,0000,0703,0002", true, uploadOf({}), nullptr, uploadDone,
+     storeIsTheMeters},
     // The PID change: list 2's late answer does not stand for list 1, which
     // was lost: list 1 reaches the meter.
     {"PidListTwoThenListOne", "DWR,03,0106,", true,
      [](LateLookAlike& t) {
-         auto& c = t;
-         meterParams(c.line());
-         auto& m = c.mod();
+         meterParams(t.line());
+         auto& m = t.mod();
          m.gWrCount2 = 3;
          m.gWrRegs2 = {106, 310, 311};
          m.gWrValues2 = {800, 120, 240};
          queueWrite(m, ReqWritePID, {330, 331, 340}, {130, 250, 140});
      },
-     nullptr, [](LateLookAlike& t) { return t.paramHook().msg == "Receive complete."; },
+     nullptr, paramReadDone,
      [](LateLookAlike& t) {
-         auto& c = t;
-         auto& r = c.line().regs[1];
+         auto& r = t.line().regs[1];
          EXPECT_EQ(r[106], 800);
          EXPECT_EQ(r[330], 130);
          EXPECT_EQ(r[331], 250);
          EXPECT_EQ(r[340], 140);
-         c.expectMapIsTheMeters();
+         t.expectMapIsTheMeters();
      }},
     // A run-control write, then a parameter write: the first one's late answer
     // does not stand for the second, which was lost.
     {"RunControlThenParameterWrite", "DWR,01,0101,0002", true,
      [](LateLookAlike& t) {
-         auto& c = t;
-         meterParams(c.line());
-         queueWrite(c.mod(), ReqWriteSel, {101}, {2});
+         meterParams(t.line());
+         queueWrite(t.mod(), ReqWriteSel, {101}, {2});
      },
-     [](LateLookAlike& t) { queueWrite(t.mod(), ReqWriteParams, {404}, {5}); },
-     [](LateLookAlike& t) { return t.paramHook().msg == "Receive complete."; },
+     [](LateLookAlike& t) { queueWrite(t.mod(), ReqWriteParams, {404}, {5}); }, paramReadDone,
      [](LateLookAlike& t) {
-         auto& c = t;
-         EXPECT_EQ(c.line().regs[1][101], 2);
-         EXPECT_EQ(c.line().regs[1][404], 5);
-         c.expectMapIsTheMeters();
+         EXPECT_EQ(t.line().regs[1][101], 2);
+         EXPECT_EQ(t.line().regs[1][404], 5);
+         t.expectMapIsTheMeters();
      }},
 };
 
