@@ -104,15 +104,14 @@
 // Late replies, apart from the faults: lateReply() picks requests to a meter
 // by a text their frame (as received, STX to LF) contains and their number
 // among the requests that contain it. Such a request is carried out and
-// answered intact (no fault is rolled for it),
-// but its reply is held back and arrives whole, in one chunk, lateMs after
-// the request's last byte arrived (never sooner than its own line time), like
-// a network serial bridge that holds one reply back. It holds up nothing:
-// the replies to later requests go at their normal time, so the late one
-// arrives out of order after them. A picked request that gets no reply at
-// all (a write dropped by refuseWrites) has nothing held back. Every reply
-// held back is counted (lateStrikes()) and marked in the request log
-// (SimRequest::lateMs).
+// answered intact (no fault is rolled for it), but its reply is held back and
+// arrives whole, in one chunk, lateMs after the request's last byte arrived
+// (never sooner than its own line time), like a network serial bridge that
+// holds one reply back. It holds up nothing: the replies to later requests go
+// at their normal time, so the late one arrives out of order after them. A
+// picked request that gets no reply at all (a write dropped by refuseWrites)
+// has nothing held back. Every reply held back is counted (lateStrikes()) and
+// marked in the request log (SimRequest::lateMs).
 //
 // Replies never overlap on the line: a reply starts no earlier than the end
 // of the previous one. A late reply is exempt: it neither waits for the line

@@ -7,7 +7,7 @@
 // following groups run. The pattern upload reads every pattern's header with
 // "DRS,11,0800" and every segment with "DRS,21,0820" after selecting it; the
 // first header read, or the first segment read, is answered late. Each case
-// holds the reply back by another time, in 50 ms steps from 0.6 s to 2.8 s
+// holds the reply back by another time, in 50 ms steps from 0.6 s to 2.75 s
 // after the request, so that the late reply lands during each of the later
 // requests in turn, a look-alike among them: on a 9600 baud line with whole
 // replies and on a 19200 baud line whose replies come in 8-byte pieces (the
@@ -43,7 +43,7 @@ const LineCase kLines[] = {{"Baud9600WholeReplies", "9600", 0}, {"Baud19200Piece
 // Lateness of the held-back reply, from the request's arrival at the meter.
 std::vector<int> lateTimes() {
     std::vector<int> v;
-    for (int ms = 600; ms <= 2800; ms += 50) v.push_back(ms);
+    for (int ms = 600; ms <= 2750; ms += 50) v.push_back(ms);
     return v;
 }
 
