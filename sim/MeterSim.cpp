@@ -158,6 +158,15 @@ struct Meter {
         bool drop = false;
     };
     std::vector<Refusal> refusals;
+    struct Late {
+        std::string match;
+        int ms = 0;
+        long skip = 0;
+        long times = 0;
+        long seen = 0;  // requests that matched so far
+    };
+    std::vector<Late> late;
+    long lateStrikes = 0;
     std::uint64_t faultRng = 0;
     std::uint64_t turnRng = 0;
     MeterSim::Counters counters;
@@ -237,6 +246,8 @@ struct MeterSim::Impl {
     int rollFault(Meter& m);
     std::string garble(Meter& m, std::size_t length) const;
     void emit(std::int64_t now, Meter& m, const std::string& reply, int fault, std::vector<SimChunk>& out);
+    void emitLate(std::int64_t now, const Meter& m, const std::string& reply, int lateMs,
+                  std::vector<SimChunk>& out) const;
 };
 
 // --- registers --------------------------------------------------------------
@@ -750,6 +761,15 @@ void MeterSim::Impl::emit(std::int64_t now, Meter& m, const std::string& reply, 
     lineFreeUs = t;
 }
 
+// A held-back reply: whole, lateMs after the request (at least its line
+// time), off the line's order: it neither waits for nor delays other replies.
+void MeterSim::Impl::emitLate(std::int64_t now, const Meter& m, const std::string& reply, int lateMs,
+                              std::vector<SimChunk>& out) const {
+    const std::int64_t atUs = now * 1000 + std::max<std::int64_t>(static_cast<std::int64_t>(lateMs) * 1000,
+                                                                  lineUs(reply.size()));
+    out.push_back(SimChunk{(atUs + 999) / 1000, reply, m.address});
+}
+
 void MeterSim::Impl::onFrame(std::int64_t now, const std::string& frame, std::vector<SimChunk>& out) {
     SimRequest rec;
     rec.atMs = now;
@@ -787,7 +807,15 @@ void MeterSim::Impl::onFrame(std::int64_t now, const std::string& frame, std::ve
     std::string cmdText;
     for (char c : cmd) cmdText += (c >= 0x20 && c < 0x7F) ? c : '?';
 
-    int fault = rollFault(*m);
+    // Every rule counts the requests that match it; a request picked for a
+    // late reply gets no fault.
+    const Meter::Late* late = nullptr;
+    for (Meter::Late& l : m->late) {
+        if (frame.find(l.match) == std::string::npos) continue;
+        const long n = l.seen++;
+        if (!late && n >= l.skip && n < l.skip + l.times) late = &l;
+    }
+    int fault = late ? -1 : rollFault(*m);
     std::string reply;
     if (fault == static_cast<int>(SimFault::Silent)) {
         log.push_back(std::move(rec));
@@ -818,8 +846,14 @@ void MeterSim::Impl::onFrame(std::int64_t now, const std::string& frame, std::ve
     }
     ++m->counters.replies;
     rec.answered = true;
+    if (late) {
+        ++m->lateStrikes;
+        rec.lateMs = late->ms;
+        emitLate(now, *m, reply, late->ms, out);
+    } else {
+        emit(now, *m, reply, fault, out);
+    }
     log.push_back(std::move(rec));
-    emit(now, *m, reply, fault, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -1041,6 +1075,21 @@ void MeterSim::setSeed(std::uint64_t seed) {
 void MeterSim::setDelayMs(int ms) { d_->delayMs = std::max(0, ms); }
 void MeterSim::setSplitGapMs(int ms) { d_->splitGapMs = std::max(0, ms); }
 
+void MeterSim::lateReply(int address, std::string_view match, int lateMs, int times, int skip) {
+    Meter* m = d_->meter(address);
+    if (!m || times < 1) return;
+    m->late.push_back({std::string(match), std::max(0, lateMs), std::max(0, skip), times, 0});
+}
+
+void MeterSim::clearLateReplies(int address) {
+    if (Meter* m = d_->meter(address)) m->late.clear();
+}
+
+long MeterSim::lateStrikes(int address) const {
+    const Meter* m = d_->meter(address);
+    return m ? m->lateStrikes : 0;
+}
+
 void MeterSim::refuseWrites(int address, int reg, std::optional<int> value, bool drop) {
     if (Meter* m = d_->meter(address)) m->refusals.push_back({reg, value, drop});
 }
@@ -1064,6 +1113,7 @@ void MeterSim::resetCounters() {
     for (auto& [a, m] : d_->meters) {
         m.counters = Counters{};
         m.injected.fill(0);
+        m.lateStrikes = 0;
     }
     d_->foreign = 0;
 }

@@ -101,8 +101,21 @@
 // Kinds are tried in the order above; the first that strikes applies, so one
 // request gets at most one fault. Every strike is counted (injected()).
 //
+// Late replies, apart from the faults: lateReply() picks requests to a meter
+// by a text their frame (as received, STX to LF) contains and their number
+// among the requests that contain it. Such a request is carried out and
+// answered intact (no fault is rolled for it), but its reply is held back and
+// arrives whole, in one chunk, lateMs after the request's last byte arrived
+// (never sooner than its own line time), like a network serial bridge that
+// holds one reply back. It holds up nothing: the replies to later requests go
+// at their normal time, so the late one arrives out of order after them. A
+// picked request that gets no reply at all (a write dropped by refuseWrites)
+// has nothing held back. Every reply held back is counted (lateStrikes()) and
+// marked in the request log (SimRequest::lateMs).
+//
 // Replies never overlap on the line: a reply starts no earlier than the end
-// of the previous one.
+// of the previous one. A late reply is exempt: it neither waits for the line
+// nor keeps a later reply waiting.
 //
 // Not thread-safe; Qt-free.
 #pragma once
@@ -141,6 +154,7 @@ struct SimRequest {
     bool ours = false;      // addressed to a simulated meter
     bool sumOk = true;      // sum test passed (always true with sums off)
     bool answered = false;  // a reply (of any kind, faults included) was produced
+    int lateMs = -1;        // the reply was held back this long (lateReply); -1 otherwise
 };
 
 // One pattern of the pattern memory, values as 16-bit signed register values.
@@ -239,6 +253,20 @@ public:
     // Number of requests of `address` on which the kind struck.
     long injected(int address, SimFault kind) const;
 
+    // --- late replies ----------------------------------------------------------
+    // Of the requests to meter `address` from now on whose frame contains
+    // `match` (e.g. "DRR,23,0001" or "DRS,11,0800"; empty matches every
+    // request), the first `skip` are passed over and the `times` after them
+    // are answered lateMs after their last byte arrived (see the head of this
+    // file). Rules add up, each counting the requests that match it; where
+    // two pick the same request, the one given first applies. lateMs and
+    // skip below 0 count as 0; times below 1 adds nothing. Nothing for a
+    // missing meter.
+    void lateReply(int address, std::string_view match, int lateMs, int times = 1, int skip = 0);
+    void clearLateReplies(int address);
+    // Number of requests of `address` whose reply was held back.
+    long lateStrikes(int address) const;
+
     // --- refused writes ------------------------------------------------------
     // Apart from the faults above: a write (DWR or DWS) that names register
     // `reg` (holding `value`, when one is given) is refused with ",NG,04" and
@@ -257,7 +285,7 @@ public:
         long refusedWrites = 0;  // writes refused or dropped by refuseWrites
     };
     Counters counters(int address) const;
-    void resetCounters();  // counters and injected counts of every meter
+    void resetCounters();  // counters, injected counts and late strikes of every meter
     const std::vector<SimRequest>& requestLog() const;
     void clearRequestLog();
     // Complete frames to addresses no meter has.

@@ -3,7 +3,7 @@
 //   zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...
 //             [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...
 //             [--refuse ADDR:REG[=VALUE][,REG[=VALUE]]...[:drop]]...
-//             [--log FILE] [--dump FILE]
+//             [--late ADDR:TEXT:MS[:TIMES[:SKIP]]]... [--log FILE] [--dump FILE]
 //
 // Prints the terminal's device path as the first line of standard output,
 // names it as COM1 in DIR/CFG/SerialPorts.CFG, and answers requests in real
@@ -14,7 +14,9 @@
 // pattern memory of every meter is written to FILE when the program ends:
 // a line "P addr pattern count" and the 11 header values (800..810), then
 // per segment 1..count a line "S addr pattern segment" and its 21 values
-// (820..840), all as signed decimal numbers separated by blanks.
+// (820..840), all as signed decimal numbers separated by blanks. Each reply
+// held back by --late is told on standard error when its request arrives:
+// "zq540-sim: late reply (MS ms) to FRAME", the frame as in the log.
 #include "MeterSim.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
@@ -46,7 +48,7 @@ const char kUsage[] =
     "usage: zq540-sim --home DIR [--meters 1,2,3] [--sum] [--reg ADDR:REG=VALUE]...\n"
     "                 [--ptn ADDR:PTN:REG=VALUE]... [--fault ADDR:KIND[:PERCENT]]...\n"
     "                 [--refuse ADDR:REG[=VALUE][,REG[=VALUE]]...[:drop]]...\n"
-    "                 [--log FILE] [--dump FILE]\n"
+    "                 [--late ADDR:TEXT:MS[:TIMES[:SKIP]]]... [--log FILE] [--dump FILE]\n"
     "  --home DIR     program folder; DIR/CFG/SerialPorts.CFG gets a line naming COM1\n"
     "  --meters LIST  meter addresses 1..99, separated by commas (default 1)\n"
     "  --sum          frames carry the two-digit sum\n"
@@ -57,6 +59,11 @@ const char kUsage[] =
     "                 PERCENT 1..100 of the requests (default 100)\n"
     "  --refuse       writes naming REG (holding VALUE, when given) are answered\n"
     "                 \"NG,04\" and not carried out; with :drop not answered at all\n"
+    "  --late         of the requests to meter ADDR whose frame contains TEXT (e.g.\n"
+    "                 DRR,23,0001; no colon), the TIMES (default 1) after the first\n"
+    "                 SKIP (default 0) are carried out and answered MS (0..600000)\n"
+    "                 ms late; replies to later requests go at their normal time,\n"
+    "                 before the late one\n"
     "  --log FILE     appends every request frame received to FILE, one a line\n"
     "  --dump FILE    writes every meter's pattern memory to FILE at the end\n";
 
@@ -174,6 +181,14 @@ int main(int argc, char** argv) {
         bool drop;
     };
     std::vector<RefuseSetting> refusals;
+    struct LateSetting {
+        int address;
+        std::string match;
+        int ms;
+        int times;
+        int skip;
+    };
+    std::vector<LateSetting> lates;
     std::string logPath;
     std::string dumpPath;
 
@@ -260,6 +275,21 @@ int main(int argc, char** argv) {
                                     eq == std::string_view::npos ? std::nullopt : std::optional<int>(val), drop});
                 i = e + 1;
             }
+        } else if (a == "--late") {
+            if (!value(&v)) return usage("--late needs ADDR:TEXT:MS[:TIMES[:SKIP]]");
+            const auto npos = std::string_view::npos;
+            const std::size_t c1 = v.find(':');
+            const std::size_t c2 = c1 == npos ? c1 : v.find(':', c1 + 1);
+            const std::size_t c3 = c2 == npos ? c2 : v.find(':', c2 + 1);
+            const std::size_t c4 = c3 == npos ? c3 : v.find(':', c3 + 1);
+            long ad = 0, ms = 0, times = 1, skip = 0;
+            if (c2 == npos || c2 == c1 + 1 || !parseInt(v.substr(0, c1), 1, 99, &ad) ||
+                !parseInt(v.substr(c2 + 1, c3 == npos ? c3 : c3 - c2 - 1), 0, 600000, &ms) ||
+                (c3 != npos && !parseInt(v.substr(c3 + 1, c4 == npos ? c4 : c4 - c3 - 1), 1, 1000000, &times)) ||
+                (c4 != npos && !parseInt(v.substr(c4 + 1), 0, 1000000, &skip)))
+                return usage("bad --late " + std::string(v));
+            lates.push_back({static_cast<int>(ad), std::string(v.substr(c1 + 1, c2 - c1 - 1)), static_cast<int>(ms),
+                             static_cast<int>(times), static_cast<int>(skip)});
         } else if (a == "--log") {
             if (!value(&v) || v.empty()) return usage("--log needs a file");
             logPath = std::string(v);
@@ -299,6 +329,11 @@ int main(int argc, char** argv) {
         if (std::find(meters.begin(), meters.end(), r.address) == meters.end())
             return usage("--refuse names meter " + std::to_string(r.address) + ", which is not served");
         sim.refuseWrites(r.address, r.reg, r.value, r.drop);
+    }
+    for (const auto& l : lates) {
+        if (std::find(meters.begin(), meters.end(), l.address) == meters.end())
+            return usage("--late names meter " + std::to_string(l.address) + ", which is not served");
+        sim.lateReply(l.address, l.match, l.ms, l.times, l.skip);
     }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -392,11 +427,16 @@ int main(int argc, char** argv) {
                     pending.push_back(std::move(c));
                 std::stable_sort(pending.begin(), pending.end(),
                                  [](const zq::SimChunk& a, const zq::SimChunk& b) { return a.atMs < b.atMs; });
-                if (logFile && !sim.requestLog().empty()) {
-                    for (const auto& rq : sim.requestLog()) std::fputs(logLine(rq).c_str(), logFile);
-                    std::fflush(logFile);
-                    sim.clearRequestLog();
+                for (const auto& rq : sim.requestLog()) {
+                    if (logFile) std::fputs(logLine(rq).c_str(), logFile);
+                    if (rq.lateMs >= 0) {
+                        std::string line = logLine(rq);
+                        line = line.substr(line.find('\t') + 1);
+                        std::fprintf(stderr, "zq540-sim: late reply (%d ms) to %s", rq.lateMs, line.c_str());
+                    }
                 }
+                if (logFile) std::fflush(logFile);
+                sim.clearRequestLog();
             }
         } else if (r > 0 && (p.revents & (POLLHUP | POLLERR))) {
             // Cannot happen while our own handle is open; avoid spinning if it does.

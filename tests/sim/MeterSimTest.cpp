@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -794,4 +795,130 @@ TEST(MeterSim, ChosenWritesAreRefusedOrDropped) {
     EXPECT_EQ(l.sim.counters(2).refusedWrites, 1);
     l.sim.clearRefusals(1);
     EXPECT_EQ(l.send(dwr(1, {{101, 5}}, false)), "\x02" "01DWR,OK\r\n");
+}
+
+// --- late replies ------------------------------------------------------------
+
+// Replies held back by lateReply: the picked request's reply arrives whole at
+// +lateMs, replies to later requests at their normal time (before it), other
+// requests and meters are not touched, the picks follow `skip` and `times`
+// (the rule given first wins a request two rules pick), and a picked request
+// is carried out.
+TEST(MeterSim, LateRepliesArriveAtTheirTimeAndHoldUpNothing) {
+    MeterSim sim;
+    sim.setTurnaroundMs(10, 10);
+    sim.addMeter(1);
+    sim.addMeter(2);
+    sim.setReg(1, 301, 1234);
+    sim.setFault(1, SimFault::Silent, 100);  // every request not picked goes unanswered
+    sim.setFault(2, SimFault::Silent, 0);
+    sim.lateReply(1, "DRR,01,0614", 1800, 2);
+    sim.lateReply(1, "DRR,01,06", 300);  // picks the first DRR,01,0614 too: the rule above applies
+    sim.lateReply(1, "DRR,01,0614", 600, 1, 3);  // the fourth
+    sim.lateReply(1, "DWR,01,0404", 900);
+    sim.lateReply(2, "WHO", 2500);
+    struct Step {
+        std::int64_t at;
+        int addr;
+        std::string frame;
+        std::string reply;  // "" when none
+        int lateMs;         // -1: answered at the normal time (or not at all)
+    };
+    const std::string who2 = reply(2, "WHO,OK,ZQ540-0000,000", false);
+    const std::vector<Step> steps = {
+        {1000, 1, drr(1, {614}, false), reply(1, "DRR,OK,0001", false), 1800},
+        {1100, 1, drr(1, {301}, false), "", -1},                          // not picked: the fault applies
+        {1150, 2, drr(2, {614}, false), reply(2, "DRR,OK,0001", false), -1},  // the rule is meter 1's
+        {1200, 1, dwr(1, {{404, 77}}, false), reply(1, "DWR,OK", false), 900},
+        {1300, 2, request(2, "WHO", false), who2, 2500},
+        {1400, 1, drr(1, {614}, false), reply(1, "DRR,OK,0001", false), 1800},
+        {1500, 1, drr(1, {614}, false), "", -1},  // two strikes given: the fault is back
+        {1600, 2, request(2, "WHO", false), who2, -1},
+        {1700, 1, dwr(1, {{405, 5}}, false), "", -1},
+        {1800, 1, drr(1, {614}, false), reply(1, "DRR,OK,0001", false), 600},  // the fourth
+        {1900, 1, drr(1, {614}, false), "", -1},
+    };
+    std::vector<SimChunk> all;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.frame.substr(1, s.frame.size() - 3));
+        auto chunks = sim.receive(s.at, s.frame);
+        if (s.reply.empty()) {
+            EXPECT_TRUE(chunks.empty());
+            continue;
+        }
+        ASSERT_EQ(chunks.size(), 1u);
+        EXPECT_EQ(chunks[0].bytes, s.reply);
+        EXPECT_EQ(chunks[0].address, s.addr);
+        if (s.lateMs >= 0)
+            EXPECT_EQ(chunks[0].atMs, s.at + s.lateMs);
+        else  // not pushed back by any late reply still on its way
+            EXPECT_EQ(chunks[0].atMs, s.at + 10 + sim.lineTimeMs(s.reply.size()));
+        all.push_back(chunks[0]);
+    }
+    EXPECT_EQ(sim.reg(1, 404), 77) << "a picked write is carried out";
+    EXPECT_EQ(sim.reg(1, 405), 0);
+    EXPECT_EQ(sim.lateStrikes(1), 4);
+    EXPECT_EQ(sim.lateStrikes(2), 1);
+    EXPECT_EQ(sim.injected(1, SimFault::Silent), 4) << "no fault is rolled for a picked request";
+    // Arrival order on the line: the late ones after the replies to later requests.
+    std::stable_sort(all.begin(), all.end(), [](const SimChunk& a, const SimChunk& b) { return a.atMs < b.atMs; });
+    std::vector<std::string> order;
+    for (const auto& c : all) order.push_back(c.bytes.substr(1, 6) + "@" + std::to_string(c.atMs));
+    const std::int64_t drrLine = sim.lineTimeMs(reply(2, "DRR,OK,0001", false).size());
+    const std::int64_t whoLine = sim.lineTimeMs(who2.size());
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "02DRR,@" + std::to_string(1150 + 10 + drrLine),
+                         "02WHO,@" + std::to_string(1600 + 10 + whoLine),
+                         "01DWR,@2100",
+                         "01DRR,@2400",
+                         "01DRR,@2800",
+                         "01DRR,@3200",
+                         "02WHO,@3800",
+                     }));
+    // The request log marks the picked requests.
+    std::vector<int> marks;
+    for (const auto& r : sim.requestLog()) marks.push_back(r.lateMs);
+    EXPECT_EQ(marks, (std::vector<int>{1800, -1, -1, 900, 2500, 1800, -1, -1, -1, 600, -1}));
+    sim.resetCounters();
+    EXPECT_EQ(sim.lateStrikes(1), 0);
+}
+
+// A late reply shorter than its own line time still takes its line time; a
+// picked write dropped by refuseWrites has nothing held back (and the pick is
+// used); cleared rules pick nothing.
+TEST(MeterSim, LateReplyEdges) {
+    MeterSim sim;
+    sim.setTurnaroundMs(10, 10);
+    sim.addMeter(1);
+    sim.lateReply(1, "", 0);  // the next request, whatever it is
+    const std::string r = reply(1, "WHO,OK,ZQ540-0000,000", false);
+    auto c = sim.receive(100, request(1, "WHO", false));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].atMs, 100 + sim.lineTimeMs(r.size()));
+
+    sim.refuseWrites(1, 300, std::nullopt, true);
+    sim.lateReply(1, "DWR", 1000, 1, 1);
+    c = sim.receive(200, dwr(1, {{302, 2}}, false));  // passed over
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].atMs, 200 + 10 + sim.lineTimeMs(c[0].bytes.size()));
+    EXPECT_TRUE(sim.receive(300, dwr(1, {{300, 2}}, false)).empty());
+    EXPECT_EQ(sim.lateStrikes(1), 1);
+    c = sim.receive(400, dwr(1, {{301, 2}}, false));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].atMs, 400 + 10 + sim.lineTimeMs(c[0].bytes.size()));
+    sim.lateReply(1, "DWR", 1000, 1, -5);  // skip below 0: the next one
+    c = sim.receive(500, dwr(1, {{301, 3}}, false));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].atMs, 1500);
+    EXPECT_EQ(sim.lateStrikes(1), 2);
+
+    sim.lateReply(1, "WHO", 1000, 5);
+    sim.lateReply(1, "WHO", 1000, 0);  // adds nothing
+    sim.lateReply(9, "WHO", 1000);     // no such meter
+    sim.clearLateReplies(1);
+    c = sim.receive(600, request(1, "WHO", false));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].atMs, 600 + 10 + sim.lineTimeMs(r.size()));
+    EXPECT_EQ(sim.lateStrikes(1), 2);
+    EXPECT_EQ(sim.lateStrikes(9), 0);
 }

@@ -179,6 +179,43 @@ TEST(SimProgram, SumAndFaultOptions) {
     close(c.err);
 }
 
+// --late: the picked request's reply comes after the reply to the request
+// sent after it, and the strike is told on standard error.
+TEST(SimProgram, LateOptionHoldsOneReplyBack) {
+    TempHome home;
+    // The second rule picks the third WHO (the first two pass).
+    Child c = spawn({"--home", home.dir.string(), "--late", "1:DRR,01,0614:800", "--late", "1:WHO:500:1:2"});
+    std::string line = readUntil(c.out, "\n", 5000);
+    ASSERT_FALSE(line.empty());
+    int fd = openRaw(line.substr(0, line.size() - 1));
+    ASSERT_GE(fd, 0);
+    const std::string drr = std::string("\x02") + "01DRR,01,0614\r\n";
+    const std::string who = std::string("\x02") + "01WHO\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(fd, drr.data(), drr.size()), static_cast<ssize_t>(drr.size()));
+    usleep(100000);
+    ASSERT_EQ(write(fd, who.data(), who.size()), static_cast<ssize_t>(who.size()));
+    const std::string both = readUntil(fd, "DRR,OK,0001\r\n", 3000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(both, std::string("\x02") + "01WHO,OK,ZQ540-0000,000\r\n" + "\x02" + "01DRR,OK,0001\r\n");
+    EXPECT_GE(took.count(), 780);
+    // Only once: the same request again is answered at once.
+    ASSERT_EQ(write(fd, drr.data(), drr.size()), static_cast<ssize_t>(drr.size()));
+    EXPECT_EQ(readUntil(fd, "\n", 400), std::string("\x02") + "01DRR,OK,0001\r\n");
+    ASSERT_EQ(write(fd, who.data(), who.size()), static_cast<ssize_t>(who.size()));
+    EXPECT_EQ(readUntil(fd, "\n", 400), std::string("\x02") + "01WHO,OK,ZQ540-0000,000\r\n");
+    ASSERT_EQ(write(fd, who.data(), who.size()), static_cast<ssize_t>(who.size()));
+    EXPECT_EQ(readUntil(fd, "\n", 300), "") << "the third WHO is held back";
+    EXPECT_EQ(readUntil(fd, "\n", 1000), std::string("\x02") + "01WHO,OK,ZQ540-0000,000\r\n");
+    close(fd);
+    const std::string err = readUntil(c.err, "WHO\n", 1000);
+    EXPECT_EQ(err, "zq540-sim: late reply (800 ms) to 01DRR,01,0614\nzq540-sim: late reply (500 ms) to 01WHO\n");
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid, 5000), 0);
+    close(c.out);
+    close(c.err);
+}
+
 TEST(SimProgram, RefusesBadArguments) {
     TempHome home;
     const std::string h = home.dir.string();
@@ -200,6 +237,14 @@ TEST(SimProgram, RefusesBadArguments) {
         {"--home", h, "--fault", "1:loud"},
         {"--home", h, "--fault", "1:ng:0"},
         {"--home", h, "--fault", "1:ng:101"},
+        {"--home", h, "--late", "1:DRR,23,0001"},
+        {"--home", h, "--late", "1::500"},
+        {"--home", h, "--late", "1:DRR:x"},
+        {"--home", h, "--late", "1:DRR:700000"},
+        {"--home", h, "--late", "1:DRR:500:0"},
+        {"--home", h, "--late", "1:DRR:500:1:-1"},
+        {"--home", h, "--late", "1:DRR:500:1:2:3"},
+        {"--home", h, "--late", "2:DRR:500"},  // meter 2 is not served
         {"--home", h, "--bogus"},
         {"--home"},
     };
