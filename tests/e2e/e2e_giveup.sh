@@ -24,6 +24,9 @@
 #   1 segment 3 after three tries, no later pattern is sent, the editor says
 #   so and never "complete" (giveup-download.png); an Upload then runs to its
 #   end (the editor is usable).
+# - An upload whose meter stops answering (the simulator held with SIGSTOP)
+#   is given up with its bar where it stopped; New then starts the bar again
+#   at 0% (giveup-upload-stopped*.png).
 set -euo pipefail
 
 zq=$1
@@ -36,6 +39,8 @@ keep_lines=40
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
+# A stopped simulator takes no SIGTERM until it goes on.
+trap '[ -n "$simpid" ] && kill -CONT "$simpid" 2>/dev/null; e2e_cleanup' EXIT
 e2e_usable_meters_123
 e2e_data_folder
 
@@ -242,6 +247,38 @@ xdotool key --clearmodifiers alt+u
 waitfor 600 upload_done "$mark" || fail "the upload after the stopped download did not end"
 sleep 1
 shoot giveup-upload-again.png "$ewid"
+
+# An upload the meter stops answering (the simulator held with SIGSTOP after
+# pattern 4): it is given up, its bar keeps the percentage it reached
+# (giveup-upload-stopped.png); New is taken and the bar starts again at 0%
+# (giveup-upload-stopped-new.png).
+mark=$(loglines)
+xdotool key --clearmodifiers alt+u
+four() { [ "$(since "$mark" | grep -c 'DRS,11,0800' || true)" -ge 4 ]; }
+waitfor 300 four || fail "the upload did not reach pattern 4"
+kill -STOP "$simpid"
+sleep 9
+kill -CONT "$simpid"
+sleep 2
+reads=$(since "$mark" | grep -c 'DRS,11,0800' || true)
+[ "$reads" -lt 30 ] || fail "the upload went on to its end ($reads pattern headers read)"
+since "$mark" | tail -5 | grep -q 'DRR,28,0610,' || fail "the poll did not resume after the upload stopped"
+shoot giveup-upload-stopped.png "$ewid"
+# The filled part of the bar (green) in the window's bottom-right corner,
+# where the bar stands: pixels counted.
+barfill() {
+    convert "$out/$1" -gravity SouthEast -crop 300x40+0+0 +repage -depth 8 txt:- |
+        awk -F'[(),: ]+' 'NR > 1 && $4 > $3 + 60 && $4 > $5 + 60 { n++ } END { print n + 0 }'
+}
+stopped_fill=$(barfill giveup-upload-stopped.png)
+echo "e2e: the stopped upload's bar: $stopped_fill filled pixels"
+[ "$stopped_fill" -ge 100 ] || fail "the stopped upload's bar shows no progress ($stopped_fill filled pixels)"
+xdotool key --clearmodifiers alt+n
+sleep 1
+shoot giveup-upload-stopped-new.png "$ewid"
+new_fill=$(barfill giveup-upload-stopped-new.png)
+echo "e2e: after New: $new_fill filled pixels"
+[ "$new_fill" -eq 0 ] || fail "after New the bar still shows the stopped upload's progress ($new_fill filled pixels)"
 xdotool key --clearmodifiers alt+c
 sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
