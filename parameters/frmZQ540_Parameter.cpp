@@ -29,6 +29,13 @@ constexpr int kMargin = 8;
 constexpr int kWidth = kGridWidth + 2 * kMargin;
 constexpr int kTopBar = 40;
 constexpr int kBottomBar = 44;
+// Top bar: meter caption and number, the message line, the progress bar. The
+// message line holds the longest message told there (a given-up write of the
+// input group, about 520 px in bold DejaVu Sans, the widest of the fonts the
+// program may get) whole, with room to spare; the progress bar takes the rest.
+constexpr int kMsgX = kMargin + 100;
+constexpr int kMsgWidth = 700;
+constexpr int kBarX = kMsgX + kMsgWidth + 10;
 constexpr int kHeight = kTopBar + kGridHeight + kBottomBar + kMargin;
 constexpr int kRefreshMs = 50;
 constexpr int kToggleMs = 1000;
@@ -76,7 +83,7 @@ frmZQ540_Parameter::frmZQ540_Parameter(ParameterForms& forms, QWidget* parent)
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    lblMsg->setGeometry(kMargin + 100, 8, 420, 26);
+    lblMsg->setGeometry(kMsgX, 8, kMsgWidth, 26);
     QFont f = lblMsg->font();
     f.setBold(true);
     lblMsg->setFont(f);
@@ -84,7 +91,7 @@ frmZQ540_Parameter::frmZQ540_Parameter(ParameterForms& forms, QWidget* parent)
 
     Fillmeter1 = new Fillmeter(this);
     Fillmeter1->setObjectName(QStringLiteral("Fillmeter1"));
-    Fillmeter1->setGeometry(kMargin + 530, 8, kGridWidth - 530, 26);
+    Fillmeter1->setGeometry(kBarX, 8, kMargin + kGridWidth - kBarX, 26);
     Fillmeter1->setToolTip(QStringLiteral("Upload/Download 진행율"));
 
     btnClose = new QPushButton(QStringLiteral("&Cancel"), this);

@@ -442,6 +442,8 @@ void frmZQ540_PTN::btnClose_Click() { done(QDialog::Accepted); }
 void frmZQ540_PTN::btnNew_Click() {
     if (!uploadStopped_ && !uploadComplete(kMsgUploadPendingNew)) return;
     NewPattern();
+    // A stopped upload's percentage describes the store just replaced.
+    if (uploadStopped_) ResetProgress();
     uploadPending_ = uploadStopped_ = false;
 }
 
@@ -502,6 +504,7 @@ void frmZQ540_PTN::btnOpen_Click() {
     }
     lblFName->setText(qs(opened));
     lblMsg->setText(QString());  // a message of before no longer describes the store
+    if (uploadStopped_) ResetProgress();  // nor does a stopped upload's percentage
     uploadPending_ = uploadStopped_ = false;
     LoadPatternToForm();
 }
@@ -824,9 +827,7 @@ void frmZQ540_PTN::btnUpload_Click() {
     CommitEditing();
     if (!transferAllowed()) return;
     for (CellTable* t : {&m_.PatternTable, &m_.SegmentTable}) t->clearRange(1, 1, t->maxCols(), t->maxRows(), true);
-    Fillmeter1->setValue(0);
-    Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
-    Fillmeter1->setValue(0);  // shows the text just set
+    ResetProgress();
     lblMsg->setText(QString::fromUtf8(kMsgReceiving));
     uploadPending_ = true;
     uploadStopped_ = false;
@@ -836,13 +837,17 @@ void frmZQ540_PTN::btnUpload_Click() {
     m_.gXferSegment = 1;
 }
 
+void frmZQ540_PTN::ResetProgress() {
+    Fillmeter1->setValue(0);
+    Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
+    Fillmeter1->setValue(0);  // shows the text just set
+}
+
 void frmZQ540_PTN::btnDownload_Click() {
     CommitEditing();
     if (!transferAllowed() || !uploadComplete(kMsgUploadPending)) return;
     Fillmeter1->setText(QString());
-    Fillmeter1->setValue(0);
-    Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
-    Fillmeter1->setValue(0);  // shows the text just set
+    ResetProgress();
     lblMsg->setText(QString::fromUtf8(kMsgSending));
     m_.gXferDone = 0;
     m_.gXferTotal = DownloadTotal(m_.PatternTable);

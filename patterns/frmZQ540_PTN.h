@@ -245,6 +245,10 @@ private:
     bool uploadComplete(const char* refusal);
     // The steps of New (also the closing steps' first part).
     void NewPattern();
+    // Fillmeter1 at the start of a transfer: Value 0, Text "0%" (the value
+    // read back and "%"), then Value 0 once more so that the bar draws the
+    // text just set.
+    void ResetProgress();
     // DP-P and unit captions from the monitor row into lblDP, lblTMU, lblENDTMU.
     void showMeterUnits();
     // lblDP and the captions show the meter's values (false until they were

@@ -10,12 +10,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "Fillmeter.h"
 #include "GridView.h"
+#include "GroupTables.h"
+#include "GroupTables2.h"
 #include "GroupWindows.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
@@ -447,4 +452,107 @@ TEST_F(ParamWindow, RefusedWritesAreGivenUpAndTold) {
     // The PID list 2 taken in the last case changed register 310 on the meter.
     EXPECT_EQ(sim.reg(1, 310), 150);
     EXPECT_NE(sim.reg(1, 330), 120);
+}
+
+// Every give-up message the map is told (a group read, each write list the
+// map and its dialogs and pickers send, the PID change's two lists; every
+// reason; meters 1..99) stands whole on the message line: the label holds the
+// whole text, unwrapped, and it fits the label's text rectangle in the
+// label's font, also after the blink has restyled it. The fonts checked are
+// the label's own and each sans family the program's default font may
+// resolve to on a machine (whichever of them is installed), bold as the label.
+TEST_F(ParamWindow, EveryGiveUpMessageFitsTheMessageLine) {
+    struct List {
+        const char* name;
+        int code;
+        std::vector<int> regs;
+        bool afterPidList2 = false;
+    };
+    std::vector<List> lists;
+    for (int c = ReqReadGroup1; c <= ReqReadGroup7; ++c) lists.push_back({"group read", c, {}});
+    for (const GroupDesc* d : {&GControlDesc(), &GATDesc(), &GSVDesc(), &GTransDesc(), &GLockDesc(), &GUODesc(),
+                               &GAlarmDesc(), &GInputDesc(), &GISDesc(), &GOutputDesc()}) {
+        ASSERT_EQ(d->request, ReqWriteParams) << d->caption;
+        lists.push_back({d->caption.c_str(), ReqWriteParams, d->writeOrder});
+    }
+    for (int a = 0; a < 4; ++a) lists.push_back({"alarm type picker", ReqWriteParams, {400 + a}});
+    lists.push_back({"input type picker", ReqWriteParams, {610}});
+    for (ClickKind k : {ClickKind::InitParams, ClickKind::InitPattern}) {
+        std::vector<int> regs;
+        for (const RegWrite& w : InitRegs(k)) regs.push_back(w.reg);
+        lists.push_back({"initialisation", ReqWriteParams, regs});
+    }
+    const GroupDesc& pid = GPIDDesc();
+    lists.push_back({"PID list 2", ReqWritePID, pid.writeOrder2});
+    lists.push_back({"PID list 1", ReqWriteParams, pid.writeOrder, true});
+
+    frmZQ540_Parameter& w = forms.Parameter();
+    w.show();
+    QCoreApplication::processEvents();
+    QLabel* l = w.lblMsg;
+    ASSERT_FALSE(l->wordWrap());
+    // Where QLabel draws its text: inside the border and padding, less its margin.
+    const QRect textRect = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    ASSERT_TRUE(l->rect().contains(textRect));
+    ASSERT_LT(textRect.width(), l->width()) << "the label's border and padding are not applied";
+
+    std::vector<QFont> fonts{l->font()};
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans CJK KR"}) {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(family))) continue;
+        if (QFontInfo(l->font()).family() == QString::fromLatin1(family)) continue;  // measured already
+        QFont f = l->font();
+        f.setFamily(QString::fromLatin1(family));
+        fonts.push_back(f);
+    }
+    ASSERT_TRUE(l->font().bold());
+
+    int widest = 0, messages = 0;
+    QString widestText;
+    auto checkFits = [&](const QString& text) {
+        for (const QFont& f : fonts) {
+            const QFontMetrics fm(f);
+            const int width = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
+            if (width > widest) {
+                widest = width;
+                widestText = text;
+            }
+            EXPECT_LE(width, textRect.width())
+                << text.toStdString() << " in " << QFontInfo(f).family().toStdString() << " "
+                << QFontInfo(f).pointSizeF() << "pt";
+            EXPECT_LE(fm.height(), textRect.height()) << QFontInfo(f).family().toStdString();
+        }
+    };
+    for (const List& list : lists) {
+        for (auto why : {GivenUpRequest::Why::Refused, GivenUpRequest::Why::BadReply, GivenUpRequest::Why::NoAnswer}) {
+            for (int address = 1; address <= 99; ++address) {
+                GivenUpRequest g;
+                g.code = list.code;
+                g.address = address;
+                g.meter = 0;
+                g.why = why;
+                g.attempts = 3;
+                g.regs = list.regs;
+                g.values.assign(list.regs.size(), 1);
+                g.afterPidList2 = list.afterPidList2;
+                const QString text = QString::fromStdString(ParameterGivenUpMessage(g));
+                forms.RequestGivenUp(g);
+                ASSERT_EQ(l->text(), text) << list.name;
+                ASSERT_FALSE(text.isEmpty());
+                checkFits(text);
+                ++messages;
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // The blink restyles the label; the font stays the one measured.
+    const QFont before = l->font();
+    w.tmrToggleColor_Timer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l->font(), before);
+    EXPECT_EQ(l->contentsRect(), textRect.adjusted(-l->margin(), -l->margin(), l->margin(), l->margin()));
+    checkFits(widestText);
+    RecordProperty("widest_message", widestText.toStdString());
+    RecordProperty("widest_px", widest);
+    std::printf("%d messages; widest %d of %d px: %s\n", messages, widest, textRect.width(),
+                widestText.toStdString().c_str());
 }

@@ -119,6 +119,7 @@ protected:
     // enough by default for the upload to be given up).
     void stallUpload(frmZQ540_PTN& e, int ms = 5000) {
         e.btnUpload->click();
+        m.gXferDone = 0;  // the steps of an earlier upload do not count (the engine zeroes it at the counts)
         for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
         ASSERT_GE(m.gXferDone, 2);
         sim.setFault(1, SimFault::Silent);
@@ -852,6 +853,69 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
     EXPECT_EQ(txt(e.lblMaxSEG), "3");
 }
 
+
+// Open and New taken after an upload was given up replace its half-filled
+// store: the bar starts again at "0%", as an upload's start sets it. An Open
+// whose chooser is cancelled leaves no trace, and one whose pair fails to load
+// leaves the store, and so the stopped upload's bar, as they were.
+TEST_F(EditorTest, OpenAndNewAfterAStoppedUploadStartTheBarAgainAtZero) {
+    namespace fs = std::filesystem;
+    const fs::path dir = tempDir("zq_ptnstoppedbar");
+    meterOnline();
+    // Empty patterns on the meter: 30 steps, so the first steps show on the bar.
+    for (int p = 1; p <= 30; ++p) ASSERT_TRUE(sim.setPattern(1, p, SimPattern{}));
+    frmZQ540_PTN& e = ed();
+    m.PatternTable.setText(1, kPtnRowSegCount, "2");
+    const QString file = QString::fromStdString((dir / "pair.ZQP").string());
+    dialogs.answerSaveFile(file);
+    e.btnSaveAs_Click();
+    ASSERT_TRUE(fs::exists(dir / "pair.ZQS"));
+    const QString missing = QString::fromStdString((dir / "missing.ZQP").string());
+
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        bool resets;
+        const char* message;  // lblMsg afterwards; nullptr: as the stop left it
+    };
+    const Case cases[] = {
+        {"New", [&] { e.btnNew->click(); }, true, ""},
+        {"Open", [&] { dialogs.answerOpenFile(file); e.btnOpen->click(); }, true, ""},
+        {"Open cancelled", [&] { dialogs.answerOpenFile(std::nullopt); e.btnOpen->click(); }, false, nullptr},
+        {"Open of a missing pair", [&] { dialogs.answerOpenFile(missing); e.btnOpen->click(); }, false,
+         frmZQ540_PTN::kMsgFileOpenFail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearFaults(1);
+        clock.advance(2000);
+        stallUpload(e);  // given up
+        const std::string stopMsg = txt(e.lblMsg);
+        ASSERT_EQ(stopMsg.rfind("Upload stopped at", 0), 0u) << stopMsg;
+        const int stoppedAt = e.Fillmeter1->Value();
+        const QString stoppedText = e.Fillmeter1->Text();
+        ASSERT_GT(stoppedAt, 0);
+        ASSERT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
+        ASSERT_NE(stoppedText, QStringLiteral("0%"));
+        const auto store = storeCells();
+
+        c.press();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(txt(e.lblMsg), c.message ? std::string(c.message) : stopMsg);
+        if (c.resets) {
+            EXPECT_EQ(e.Fillmeter1->Value(), 0);
+            EXPECT_EQ(e.Fillmeter1->Text(), QStringLiteral("0%"));
+            EXPECT_EQ(e.Fillmeter1->DrawnText(), QStringLiteral("0%"));
+            EXPECT_FALSE(e.uploadPending());
+        } else {
+            EXPECT_EQ(e.Fillmeter1->Value(), stoppedAt);
+            EXPECT_EQ(e.Fillmeter1->Text(), stoppedText);
+            EXPECT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
+            EXPECT_EQ(storeCells(), store);
+            EXPECT_TRUE(e.uploadPending()) << "the half-filled store is still the stopped upload's";
+        }
+    }
+}
 
 // Every way the editor changes the store, tried while an upload reads pattern
 // 2 (the meter answering, and the meter having missed a reply). The copy and
