@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CommPort.h"
+#include "FileSizeSignal.h"
 #include "QtDialogs.h"
 #include "frmZQ540_Main.h"
 #include "frmZQ540_MainWindowLogic.h"
@@ -19,6 +20,8 @@
 #include "PatternForms.h"
 
 int main(int argc, char** argv) {
+    // A write past the file size limit fails (and is reported) instead of ending the program.
+    zq::ReportFileSizeLimitAsError();
     QApplication app(argc, argv);
     // The name is the message boxes' title. No display name is set: the
     // window system would add it to every window title.

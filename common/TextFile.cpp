@@ -86,26 +86,35 @@ bool appendLine(const std::string& path, std::string_view line, std::string* err
     std::string record(line);
     record += "\r\n";
 
-    ssize_t n;
-    do {
-        n = ::write(fd, record.data(), record.size());
-    } while (n < 0 && errno == EINTR);
-    const int err = n < 0 ? errno : 0;
+    // One write of the whole line. Should it stop part-way (a full disk, the
+    // file size limit), the rest is written too: its failure tells why.
+    std::size_t done = 0;
+    int err = 0;
+    while (done < record.size()) {
+        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
 
-    if (n == static_cast<ssize_t>(record.size())) {
+    if (done == record.size()) {
         if (::close(fd) != 0) {
             setError(error, "cannot close " + path, errno);
             return false;
         }
         return true;
     }
-    if (n > 0) {
+    if (done > 0) {
         // Part of the line reached the file: cut it off again so the next
         // append starts on a clean line. With O_APPEND the part sits at the
         // end, so the old size is the size now less what was written.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size >= n) (void)::ftruncate(fd, st.st_size - n);
-        setError(error, "short write to " + path, err ? err : ENOSPC);
+        if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(done))
+            (void)::ftruncate(fd, st.st_size - static_cast<off_t>(done));
+        setError(error, "short write to " + path, err);
     } else {
         setError(error, "cannot write " + path, err);
     }

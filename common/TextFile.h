@@ -21,9 +21,12 @@ bool writeLinesAtomic(const std::string& path, const std::vector<std::string>& l
                       std::string* error = nullptr);
 
 // Appends `line` plus CR LF in one write, creating the file when missing.
-// A short write is undone (the file is cut back to its old size), so no
-// partial line is left for the next append to join. A file whose mode grants
-// nobody write access is refused (the superuser too) and left as it is.
+// A write that stops part-way is followed by one for the rest, whose failure
+// gives the reason (a full disk: "No space left on device"; the file size
+// limit: "File too large"); a line that cannot be finished is undone (the
+// file is cut back to its old size), so no partial line is left for the next
+// append to join. A file whose mode grants nobody write access is refused
+// (the superuser too) and left as it is.
 bool appendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
 
 }  // namespace zq

@@ -81,14 +81,16 @@ bool SaveGraph(ExportContext& ctx, const Chart& chart) {
                                                      QString());
     if (!chosen) return false;
     const std::string path = chosen->toStdString();
-    AtomicFile file(path);
+    // The bitmap is made in memory and written through the temporary file,
+    // so that every write is checked and a failed one gives the system's reason.
+    const QByteArray bitmap = chart.bitmap();
     std::string error;
-    bool ok = file.open(&error) && file.handOver(&error);
-    if (ok && !chart.exportBitmap(QString::fromStdString(file.tempPath()))) {
-        error = "cannot write the bitmap";
-        ok = false;
-    }
-    if (ok) ok = file.commit(&error);
+    bool ok = !bitmap.isEmpty();
+    if (!ok) error = "cannot make the bitmap";
+    AtomicFile file(path);
+    ok = ok && file.open(&error) &&
+         file.write(std::string_view(bitmap.constData(), static_cast<std::size_t>(bitmap.size())), &error) &&
+         file.commit(&error);
     if (!ok) reportFailure(ctx.dialogs, *chosen, error);
     return ok;
 }

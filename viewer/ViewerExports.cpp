@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <QLocale>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -91,6 +93,19 @@ struct WorkbookCloser {
     }
 };
 
+// Why a part of the workbook came out short. The library writes each part
+// into a scratch file first and does not check those writes. A scratch file
+// stopped by the file size limit ends exactly at the limit, and so does the
+// part taken from it; any other cut comes from a write that failed for a
+// reason the library did not keep, most likely a full disk.
+std::string cutReason(long long partSize) {
+    rlimit limit{};
+    if (partSize >= 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(partSize) >= limit.rlim_cur)
+        return std::strerror(EFBIG);
+    return "is the disk full?";
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -99,10 +114,11 @@ std::string folderOf(const std::string& path) {
 }
 
 // ---- reading the written workbook back ------------------------------------------
-// The library fills the sheets through scratch files whose write errors it
-// does not report: a full disk could cut a sheet short and still give a
-// "good" workbook. So the finished file is read back: every sheet must hold
-// exactly the rows written to it and end properly.
+// The library fills the sheets, and assembles every part, through scratch
+// files whose write errors it does not report: a full disk or the file size
+// limit could cut a part short and still give a "good" workbook. So the
+// finished file is read back: every sheet must hold exactly the rows written
+// to it, and every XML part must end with the end tag of its document element.
 
 class ZipCheck {
 public:
@@ -114,12 +130,31 @@ public:
     ZipCheck& operator=(const ZipCheck&) = delete;
 
     // The number of "<row " elements of member `name`, or -1 when the member
-    // is missing, cannot be inflated or does not end with "</worksheet>".
+    // is missing, cannot be inflated or does not end with the end tag of its
+    // document element ("</worksheet>" for a sheet).
     long long rowsOf(const std::string& name) {
         if (!readDirectory()) return -1;
         const auto it = members_.find(name);
         if (it == members_.end()) return -1;
-        return countRows(it->second);
+        return inflateWhole(it->second);
+    }
+    // The first XML part, other than those whose names start with `skip`,
+    // that is not whole (see rowsOf()); empty when every one is.
+    std::string firstCutPart(const std::string& skip) {
+        if (!readDirectory()) return "the archive's directory";
+        for (const auto& [name, member] : members_) {
+            if (name.compare(0, skip.size(), skip) == 0) continue;
+            const bool xml = name.size() > 4 && (name.compare(name.size() - 4, 4, ".xml") == 0 ||
+                                                 name.compare(name.size() - 5, 5, ".rels") == 0);
+            if (xml && inflateWhole(member) < 0) return name;
+        }
+        return {};
+    }
+    // The size member `name` has unpacked, as its entry gives it; -1 when missing.
+    long long sizeOf(const std::string& name) {
+        if (!readDirectory()) return -1;
+        const auto it = members_.find(name);
+        return it == members_.end() ? -1 : static_cast<long long>(it->second.usize);
     }
 
 private:
@@ -203,7 +238,26 @@ private:
         return true;
     }
 
-    long long countRows(const Member& m) {
+    // The name of the document element of an XML text that starts with
+    // `head`; empty when none is found there.
+    static std::string rootName(const std::string& head) {
+        std::size_t p = 0;
+        for (;;) {
+            while (p < head.size() && (head[p] == ' ' || head[p] == '\t' || head[p] == '\r' || head[p] == '\n')) ++p;
+            if (head.compare(p, 2, "<?") != 0) break;
+            const std::size_t end = head.find("?>", p);
+            if (end == std::string::npos) return {};
+            p = end + 2;
+        }
+        if (p >= head.size() || head[p] != '<') return {};
+        const std::size_t end = head.find_first_of(" \t\r\n/>", p + 1);
+        return end == std::string::npos ? std::string() : head.substr(p + 1, end - p - 1);
+    }
+
+    // Inflates member `m` whole: the number of "<row " elements in it, or -1
+    // when it cannot be inflated, is not as long as its entry says, or does
+    // not end with the end tag of its document element (a part cut short).
+    long long inflateWhole(const Member& m) {
         unsigned char local[30];
         if (m.method != 8 || !readAt(m.offset, local, 30) || le(local, 4) != 0x04034b50) return -1;
         std::uint64_t at = m.offset + 30 + le(local + 26, 2) + le(local + 28, 2);
@@ -212,6 +266,7 @@ private:
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return -1;
         std::vector<unsigned char> in(1 << 20), out(1 << 20);
         std::string carry;  // the last bytes of the previous piece, for matches across pieces
+        std::string head, tail;
         long long rows = 0;
         std::uint64_t total = 0;
         int rc = Z_OK;
@@ -231,26 +286,35 @@ private:
             if (rc != Z_OK && rc != Z_STREAM_END) break;
             const std::size_t got = out.size() - z.avail_out;
             total += got;
+            const char* bytes = reinterpret_cast<const char*>(out.data());
             std::string piece = carry;
-            piece.append(reinterpret_cast<const char*>(out.data()), got);
+            piece.append(bytes, got);
             for (std::size_t p = 0; (p = piece.find("<row ", p)) != std::string::npos; p += 5) ++rows;
             // A "<row " that spans two pieces starts in the last 4 bytes.
             carry = piece.size() > 4 ? piece.substr(piece.size() - 4) : piece;
-            tail_.append(reinterpret_cast<const char*>(out.data()), got);
-            if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
+            if (head.size() < 512) head.append(bytes, std::min<std::size_t>(got, 512 - head.size()));
+            tail.append(bytes, got);
+            if (tail.size() > 512) tail.erase(0, tail.size() - 512);
         }
         inflateEnd(&z);
         if (rc != Z_STREAM_END || total != m.usize) return -1;
-        std::string t = tail_;
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.pop_back();
-        if (t.size() < 12 || t.compare(t.size() - 12, 12, "</worksheet>") != 0) return -1;
-        return rows;
+        const std::string root = rootName(head);
+        if (root.empty()) return -1;
+        while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+        const std::string endTag = "</" + root + ">";
+        if (tail.size() >= endTag.size() && tail.compare(tail.size() - endTag.size(), endTag.size(), endTag) == 0)
+            return rows;
+        // A document element without content, written as one empty tag.
+        const std::size_t open = head.find("<" + root);
+        if (total == head.size() && tail.size() >= 2 && tail.compare(tail.size() - 2, 2, "/>") == 0 &&
+            open != std::string::npos && head.find('<', open + 1) == std::string::npos)
+            return rows;
+        return -1;
     }
 
     int fd_ = -1;
     bool read_ = false, ok_ = false;
     std::map<std::string, Member> members_;
-    std::string tail_;
 };
 
 }  // namespace
@@ -385,16 +449,29 @@ bool WriteWorkbookExport(const std::string& path, const ExportRows& rows, std::s
         if (err) return failWith("cannot write the sheet " + name + ": " + lxw_strerror(err));
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(wb.release());
-    if (closed != LXW_NO_ERROR) return failWith("cannot write " + path + ": " + lxw_strerror(closed));
+    const int closeErr = errno;
+    if (closed != LXW_NO_ERROR) {
+        // A failed file operation of the zip writer or a scratch file that
+        // could not be made leaves the system's reason in errno.
+        const bool systemError = closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_CREATING_TMPFILE;
+        return failWith("cannot write " + path + ": " +
+                        (systemError && closeErr != 0 ? std::strerror(closeErr) : lxw_strerror(closed)));
+    }
     ZipCheck check(file.tempPath());
     for (std::size_t s = 0; s < sheets; ++s) {
         const std::size_t first = s * kWorkbookSheetRows;
         const auto expected = static_cast<long long>(std::min(n, first + kWorkbookSheetRows) - first + 1);
-        if (check.rowsOf("xl/worksheets/sheet" + std::to_string(s + 1) + ".xml") != expected)
+        const std::string member = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
+        if (check.rowsOf(member) != expected)
             return failWith("cannot write " + path + ": the sheet " + WorkbookSheetName(s) +
-                            " came out incomplete (is the disk full?)");
+                            " came out incomplete (" + cutReason(check.sizeOf(member)) + ")");
     }
+    // The other parts (styles, theme, ...) go through scratch files too.
+    if (const std::string cut = check.firstCutPart("xl/worksheets/sheet"); !cut.empty())
+        return failWith("cannot write " + path + ": the part " + cut + " came out incomplete (" +
+                        cutReason(check.sizeOf(cut)) + ")");
     return file.commit(error);
 }
 

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "FileSizeSignal.h"
 #include "QtDialogs.h"
 #include "frmPL_Main.h"
 #include "mdlZQ540_Plotta.h"
 
 int main(int argc, char** argv)
 {
+    // A write past the file size limit fails (and is reported) instead of ending the program.
+    zq::ReportFileSizeLimitAsError();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZQ540_Plotta"));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))

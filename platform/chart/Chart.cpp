@@ -1,5 +1,7 @@
 #include "Chart.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QMarginsF>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -205,11 +207,30 @@ QImage Chart::toImage() const
     return img;
 }
 
+QByteArray Chart::bitmap() const
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    if (!out.open(QIODevice::WriteOnly) || !toImage().save(&out, "BMP"))
+        return {};
+    return bytes;
+}
+
 bool Chart::exportBitmap(const QString& path) const
 {
     if (path.isEmpty())
         return false;
-    return toImage().save(path, "BMP");
+    const QByteArray bytes = bitmap();
+    if (bytes.isEmpty())
+        return false;
+    // QImage::save does not check the last flush of its file, so a write cut
+    // short there would pass; here every step is checked.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
 }
 
 bool Chart::print(QPagedPaintDevice& printer, double topIn, double bottomIn, double leftIn, double rightIn,

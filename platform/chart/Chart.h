@@ -4,6 +4,7 @@
 // a bitmap and prints.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -41,8 +42,10 @@ public:
     void renderTo(QPainter& painter, const QRect& page) const;
     // The chart at the widget's size.
     QImage toImage() const;
+    // The chart as the bytes of a BMP file (empty when it cannot be encoded).
+    QByteArray bitmap() const;
     // Writes the chart as a BMP file under exactly the given name; false when
-    // the file cannot be written.
+    // any byte of it could not be written.
     bool exportBitmap(const QString& path) const;
     // Prints the chart on one page: margins in inches (negative ones count as
     // 0), orientation kLandscape or else portrait. False when printing fails.

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include "FileSizeLimit.h"
+#include "SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -262,5 +265,98 @@ TEST_F(TextFileTest, AppendReportsUnopenableFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(zq::appendLine(dir_, "x"));
 }
+
+// ---- writes that run out of room ---------------------------------------------------------------
+
+// A full disk (a small tmpfs, filled up) and the file size limit stop a write
+// alike: the error names the system's reason, the old file stays whole and
+// neither a temporary file nor a part of a line is left.
+enum class Room { FullDisk, FileTooLarge };
+
+struct RoomCase {
+    const char* name;
+    Room room;
+    int err;  // the reason the error names
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFileRoomTest : public TextFileTest, public testing::WithParamInterface<RoomCase> {
+protected:
+    void SetUp() override {
+        TextFileTest::SetUp();
+        if (GetParam().room == Room::FullDisk) {
+            disk_.emplace(dir_, 64 * 1024);
+            if (!disk_->ok()) GTEST_SKIP() << disk_->why();
+        }
+    }
+    void TearDown() override {
+        disk_.reset();
+        TextFileTest::TearDown();
+    }
+    // Takes the room away: on the small disk a filler takes every free block;
+    // otherwise the file size limit is set `room` bytes above `name`'s size.
+    void takeRoom(const std::string& name, std::size_t room) {
+        if (GetParam().room == Room::FileTooLarge) {
+            limit_.emplace(fs::file_size(path(name)) + room);
+            return;
+        }
+        const int fd = ::open(path("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void giveRoom() {
+        limit_.reset();
+        fs::remove(path("filler"));
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename() != "filler") out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    std::optional<zq::test::SmallDisk> disk_;
+    std::optional<FileSizeLimit> limit_;
+};
+
+TEST_P(TextFileRoomTest, AtomicWriteKeepsTheOldFile) {
+    putBytes("Comm.CFG", "1\r\n9600\r\n");
+    const std::vector<std::string> lines(200, std::string(60, 'x'));  // some 12 KB
+    takeRoom("Comm.CFG", 16);
+    std::string error;
+    EXPECT_FALSE(zq::writeLinesAtomic(path("Comm.CFG"), lines, &error));
+    giveRoom();
+    EXPECT_NE(error.find(std::strerror(GetParam().err)), std::string::npos) << error;
+    EXPECT_NE(error.find("Comm.CFG"), std::string::npos) << error;
+    EXPECT_EQ(bytes("Comm.CFG"), "1\r\n9600\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"Comm.CFG"});
+    ASSERT_TRUE(zq::writeLinesAtomic(path("Comm.CFG"), lines));
+    EXPECT_EQ(bytes("Comm.CFG").size(), 200u * 62u);
+}
+
+// Part of the line fits (the rest of the file's last block, or up to the
+// limit): that part is cut off again.
+TEST_P(TextFileRoomTest, AppendLeavesNoPartOfALine) {
+    const std::string old = std::string(4088, 'o') + "\r\n";  // 6 bytes short of a block
+    putBytes("log.DAT", old);
+    takeRoom("log.DAT", 6);
+    std::string error;
+    EXPECT_FALSE(zq::appendLine(path("log.DAT"), "2024-01-02\t10:00:00\t1.5\t2\t3", &error));
+    EXPECT_NE(error.find(std::strerror(GetParam().err)), std::string::npos) << error;
+    EXPECT_EQ(bytes("log.DAT"), old);
+    giveRoom();
+    ASSERT_TRUE(zq::appendLine(path("log.DAT"), "next"));
+    EXPECT_EQ(bytes("log.DAT"), old + "next\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"log.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, TextFileRoomTest,
+                         testing::Values(RoomCase{"FullDisk", Room::FullDisk, ENOSPC},
+                                         RoomCase{"FileTooLarge", Room::FileTooLarge, EFBIG}),
+                         [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

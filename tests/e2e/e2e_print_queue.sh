@@ -15,8 +15,11 @@
 #   300-line chart and the data list's print of several pages and of one
 #   page each show a message, hand no job to the queue and leave nothing in
 #   the folder (print-queue-noroom-chart.png, print-queue-noroom-list.png,
-#   print-queue-noroom-onepage.png); TMPDIR naming a plain file, the same
+#   print-queue-noroom-onepage.png); the chart under a 12 KB file size limit
+#   with SIGXFSZ at its default: the viewer lives on and says so
+#   (print-queue-fsize-chart.png); TMPDIR naming a plain file, the same
 #   (print-queue-tmpdir-file.png);
+# - both programs catch SIGXFSZ (so a write past a file size limit fails);
 # - the viewer's Helper > Help and ZQ540's Helper > ZQ540 Manual, whose
 #   opener (xdg-open) ends with status 4: the "Open with" dialog names the
 #   file (help-openwith-viewer.png, help-openwith-main.png).
@@ -200,6 +203,26 @@ kill "$zqpid" 2>/dev/null
 wait "$zqpid" 2>/dev/null
 zqpid=
 
+# A file size limit of 12 KB with SIGXFSZ left at the system's default: the
+# viewer catches the signal itself, so the write past the limit fails ("File
+# too large") instead of ending it; the print says so and leaves nothing.
+{
+    echo '#!/bin/bash'
+    echo 'ulimit -f 12'
+    echo 'exec "$@"'
+} >"$work/bin/fsize-12k"
+chmod +x "$work/bin/fsize-12k"
+e2e_start_viewer "$work/room300_01.DAT" TMPDIR="$small" "$work/bin/fsize-12k"
+caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$zqpid/status")
+(( (16#${caught:-0} >> 24) & 1 )) || fail "the viewer does not catch SIGXFSZ (SigCgt $caught)"
+xdotool windowfocus "$main" 2>/dev/null
+xdotool key --clearmodifiers ctrl+p
+expect_noroom print-queue-fsize-chart.png "Print > Print under a file size limit"
+kill -0 "$zqpid" 2>/dev/null || fail "the viewer ended under the file size limit"
+kill "$zqpid" 2>/dev/null
+wait "$zqpid" 2>/dev/null
+zqpid=
+
 # TMPDIR naming a plain file: no print document can be made at all.
 : >"$work/plain-file"
 e2e_start_viewer "$work/room20_01.DAT" TMPDIR="$work/plain-file"
@@ -217,6 +240,9 @@ ZQ540_HOME=$home QT_QPA_PLATFORM=xcb PATH="$work/bin:$PATH" "$main_program" >>"$
 zqpid=$!
 waitfor 300 e2e_findwin || fail "ZQ540's main window did not appear"
 sleep 1
+# ZQ540 too turns the file size limit into a write error.
+caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$zqpid/status")
+(( (16#${caught:-0} >> 24) & 1 )) || fail "ZQ540 does not catch SIGXFSZ (SigCgt $caught)"
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key --clearmodifiers alt+h
 sleep 0.5

@@ -524,7 +524,10 @@ TEST_F(DataLogTest, PortOpeningRestartsTheGrid) {
 
 // ---- lines that cannot be written ----------------------------------------------------------------
 
-enum class WriteFault { ReadOnlyFile, FullDisk, MissingFolder };
+// A full disk is meter 1's file swapped for a link to /dev/full, where every
+// write fails with "No space left on device"; the file size limit stops the
+// lines of every meter part-way ("File too large").
+enum class WriteFault { ReadOnlyFile, FullDisk, FileTooLarge, MissingFolder };
 
 struct WriteFaultCase {
     const char* name;
@@ -553,7 +556,11 @@ TEST_P(LogWriteFaultTest, FailureIsKeptUntilALineIsWrittenAgain) {
         case WriteFault::ReadOnlyFile:
             fs::permissions(file(1), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
             break;
-        case WriteFault::FullDisk: full.emplace(before.size() + 10); break;
+        case WriteFault::FullDisk:
+            fs::rename(file(1), parked);
+            fs::create_symlink("/dev/full", file(1));
+            break;
+        case WriteFault::FileTooLarge: full.emplace(before.size() + 10); break;
         case WriteFault::MissingFolder: fs::rename(dir_, parked); break;
         }
         for (int step = 0; step < 2; ++step) {
@@ -566,6 +573,10 @@ TEST_P(LogWriteFaultTest, FailureIsKeptUntilALineIsWrittenAgain) {
         EXPECT_EQ(*log_.dueMs(), clock_.wallMs());
     }
     if (c.fault == WriteFault::MissingFolder) fs::rename(parked, dir_);
+    if (c.fault == WriteFault::FullDisk) {
+        fs::remove(file(1));
+        fs::rename(parked, file(1));
+    }
     fs::permissions(file(1), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fileBytes(file(1)), before);
 
@@ -580,7 +591,8 @@ TEST_P(LogWriteFaultTest, FailureIsKeptUntilALineIsWrittenAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, LogWriteFaultTest,
     testing::Values(WriteFaultCase{"ReadOnlyFile", WriteFault::ReadOnlyFile, EACCES, 2},
-                    WriteFaultCase{"FullDisk", WriteFault::FullDisk, ENOSPC, 0},
+                    WriteFaultCase{"FullDisk", WriteFault::FullDisk, ENOSPC, 2},
+                    WriteFaultCase{"FileTooLarge", WriteFault::FileTooLarge, EFBIG, 0},
                     WriteFaultCase{"MissingFolder", WriteFault::MissingFolder, ENOENT, 0}),
     [](const testing::TestParamInfo<WriteFaultCase>& i) { return std::string(i.param.name); });
 

@@ -1,8 +1,10 @@
 // The access lock: the password file, the check dialog and the change dialog.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -404,6 +406,8 @@ TEST_F(LockTest, WriteThatFailsHalfwayKeepsTheOldPassword) {
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_TRUE(dialogs_.messages()[0].startsWith("PASSWORD save fail."));
+    EXPECT_TRUE(dialogs_.messages()[0].endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << dialogs_.messages()[0].toStdString();
     EXPECT_EQ(readPas(), before);
     EXPECT_TRUE(unlocks("Old11"));
     EXPECT_FALSE(unlocks("New22"));

@@ -226,10 +226,15 @@ INSTANTIATE_TEST_SUITE_P(RunStates, PanelDataLogTest,
 
 // ---- a data log that cannot be written ---------------------------------------------------
 
+// A full disk is meter 1's file swapped for a link to /dev/full (every write
+// fails with "No space left on device"); the file size limit stops a line
+// part-way ("File too large").
+enum class LogFault { ReadOnlyFile, FullDisk, FileTooLarge };
+
 struct LogFaultCase {
     const char* name;
-    bool fullDisk;  // else meter 1's file is made read-only
-    int err;        // the reason the sign names
+    LogFault fault;
+    int err;  // the reason the sign names
 };
 
 void PrintTo(const LogFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -263,12 +268,21 @@ TEST_P(PanelLogFaultTest, SignShowsWhileLinesFailAndGoesWhenTheyAreWritten) {
     const auto pollsBefore = polls();
     {
         std::optional<zq::test::FileSizeLimit> full;
-        if (c.fullDisk) {
-            full.emplace(before.size() + 10);
-        } else {
+        switch (c.fault) {
+        case LogFault::ReadOnlyFile:
             fs::permissions(f1, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case LogFault::FullDisk:
+            fs::rename(f1, data / "parked");
+            fs::create_symlink("/dev/full", f1);
+            break;
+        case LogFault::FileTooLarge: full.emplace(before.size() + 10); break;
         }
         advance(3000);
+    }
+    if (c.fault == LogFault::FullDisk) {
+        fs::remove(f1);
+        fs::rename(data / "parked", f1);
     }
     EXPECT_GE(polls() - pollsBefore, 4) << "polling stopped";
     EXPECT_FALSE(sign->isHidden());
@@ -293,8 +307,9 @@ TEST_P(PanelLogFaultTest, SignShowsWhileLinesFailAndGoesWhenTheyAreWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PanelLogFaultTest,
-                         testing::Values(LogFaultCase{"ReadOnlyFile", false, EACCES},
-                                         LogFaultCase{"FullDisk", true, ENOSPC}),
+                         testing::Values(LogFaultCase{"ReadOnlyFile", LogFault::ReadOnlyFile, EACCES},
+                                         LogFaultCase{"FullDisk", LogFault::FullDisk, ENOSPC},
+                                         LogFaultCase{"FileTooLarge", LogFault::FileTooLarge, EFBIG}),
                          [](const testing::TestParamInfo<LogFaultCase>& i) { return std::string(i.param.name); });
 
 // A run-control write the meter refuses: three tries, then the status bar

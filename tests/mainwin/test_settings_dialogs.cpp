@@ -12,13 +12,20 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
 #include <pty.h>
 #include <unistd.h>
 
 #include "CommPort.h"
+#include "FileSizeLimit.h"
 #include "GridView.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
+#include "SmallDisk.h"
 #include "SettingsFixture.h"
 #include "frmZQ540_MainLogic.h"
 #include "frmZQ540_SetPort.h"
@@ -146,6 +153,58 @@ TEST_F(DialogTest, PortDialogFailedWriteIsReportedAndSettingsAct) {
     EXPECT_EQ(readFile(cfg("Comm.CFG") / "keep"), "x");
     EXPECT_EQ(m().gChecksumLen, 2);
 }
+
+// A settings file that finds no room: a full disk (a small tmpfs as CFG/,
+// filled up) or the file size limit. The message names the file and the
+// system's reason, the old file stays whole, no temporary file is left, and
+// the settings act all the same.
+struct RoomCase {
+    const char* name;
+    bool fullDisk;  // else the file size limit
+    int err;        // the reason the message names
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class PortDialogRoomTest : public DialogTest, public testing::WithParamInterface<RoomCase> {};
+
+TEST_P(PortDialogRoomTest, FailedWriteNamesTheReasonAndKeepsTheFile) {
+    const RoomCase& c = GetParam();
+    std::optional<zq::test::SmallDisk> disk;
+    if (c.fullDisk) {
+        disk.emplace((home_ / "CFG").string(), 16 * 1024);
+        if (!disk->ok()) GTEST_SKIP() << disk->why();
+    }
+    const std::string file = "COM2\r\n9600\r\nN\r\n8\r\n1\r\nNONE\r\n200\r\n";
+    writeCfg("Comm.CFG", file);
+    if (c.fullDisk) {
+        std::ofstream filler(cfg("filler"), std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    zq::frmZQ540_SetPort dlg(m(), &hook_, dialogs_, stubFactory());
+    dlg.cmbProtocol->setCurrentText("SUM");
+    {
+        std::optional<zq::test::FileSizeLimit> limit;
+        if (!c.fullDisk) limit.emplace(16);
+        dlg.btnOK->click();
+    }
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    const QString message = dialogs_.messages()[0];
+    EXPECT_TRUE(message.startsWith("Cannot save CFG/Comm.CFG.\n")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(c.err)))) << message.toStdString();
+    EXPECT_EQ(readCfg("Comm.CFG"), file);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(home_ / "CFG"))
+        if (e.path().filename() != "filler") names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Comm.CFG"});
+    EXPECT_EQ(m().gChecksumLen, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PortDialogRoomTest,
+                         testing::Values(RoomCase{"FullDisk", true, ENOSPC}, RoomCase{"FileTooLarge", false, EFBIG}),
+                         [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DialogTest, PortDialogLeavesAWriteProtectedFileAsItWas) {
     const std::string file = "COM2\r\n9600\r\nN\r\n8\r\n1\r\nNONE\r\n200\r\n";

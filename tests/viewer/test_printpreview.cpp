@@ -21,11 +21,14 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <optional>
 
 #include "CellTable.h"
 #include "Chart.h"
 #include "ChartPrint.h"
 #include "FileSizeLimit.h"
+#include "SmallDisk.h"
 #include "GridFile.h"
 #include "GridPreview.h"
 #include "GridPrint.h"
@@ -564,19 +567,35 @@ TEST_F(PrivateQueue, DocumentFolderWithoutRoomHandsNothingToThePrinter)
                  {"data list, several pages", [&] { previewSeveral->btnPrint_Click(); }}};
 
     const int before = cups->jobCount(QStringLiteral("Desk"));
-    const QString full = QStringLiteral("Print could not start: the print document could not be written in \"%1\" (%2).")
-                             .arg(temp(), QString::fromLocal8Bit(std::strerror(EFBIG)));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        dialogs.clear();
-        {
-            const FileSizeLimit room(12 * 1024);
-            c.print();
+    // The file size limit, and a full disk (a 12 KB tmpfs as the temporary
+    // folder, where this machine lets the test mount one): the same message
+    // with the system's reason.
+    for (const bool fullDisk : {false, true}) {
+        std::optional<zq::test::SmallDisk> disk;
+        if (fullDisk) {
+            disk.emplace(temp().toStdString(), 12 * 1024);
+            if (!disk->ok()) {
+                std::cerr << "full disk not tried: " << disk->why() << '\n';
+                continue;
+            }
         }
-        ASSERT_EQ(dialogs.messages().size(), 1u);
-        EXPECT_EQ(dialogs.messages()[0].toStdString(), full.toStdString());
-        EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before);
-        EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(QLatin1Char(' ')).toStdString();
+        const QString full =
+            QStringLiteral("Print could not start: the print document could not be written in \"%1\" (%2).")
+                .arg(temp(), QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fullDisk ? ", full disk" : ", file size limit"));
+            dialogs.clear();
+            {
+                std::optional<FileSizeLimit> room;
+                if (!fullDisk)
+                    room.emplace(12 * 1024);
+                c.print();
+            }
+            ASSERT_EQ(dialogs.messages().size(), 1u);
+            EXPECT_EQ(dialogs.messages()[0].toStdString(), full.toStdString());
+            EXPECT_EQ(cups->jobCount(QStringLiteral("Desk")), before);
+            EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(QLatin1Char(' ')).toStdString();
+        }
     }
 
     const QString plain = dir.filePath(QStringLiteral("plain"));

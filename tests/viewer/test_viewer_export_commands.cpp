@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QImage>
 
 #include "Chart.h"
 #include "FileSizeLimit.h"
+#include "SmallDisk.h"
 #include "QtTestApp.h"
 #include "ScriptedDialogs.h"
 #include "ViewerExports.h"
@@ -200,5 +204,108 @@ TEST_F(ExportCommandTest, GraphToAMissingFolderIsReported) {
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_TRUE(dialogs_.messages()[0].startsWith(QStringLiteral("Cannot save chart.BMP.")));
 }
+
+// ---- exports that run out of room --------------------------------------------------------------
+
+enum class ExportKind { Text, Workbook, Bitmap };
+// A full disk (a 64 KB tmpfs), the file size limit early in the file (16 KB),
+// and the file size limit 10 bytes short of the whole file.
+enum class Room { FullDisk, FileTooLarge, FileTooLargeAtTheEnd };
+
+struct RoomCase {
+    const char* name;
+    ExportKind kind;
+    Room room;
+    int err;  // the system's reason the message names
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRoomTest : public ExportCommandTest, public testing::WithParamInterface<RoomCase> {
+protected:
+    void SetUp() override {
+        ExportCommandTest::SetUp();
+        if (GetParam().room == Room::FullDisk) {
+            disk_.emplace(dir_, 64 * 1024);
+            if (!disk_->ok()) GTEST_SKIP() << disk_->why();
+        }
+        chart_.resize(800, 600);  // a bitmap of some 1.4 MB
+        // Early limits get some 1 MB of text (the library's scratch file of
+        // the sheet takes more); the last bytes are tried with one sample,
+        // where the workbook's archive is the largest file written.
+        if (GetParam().room != Room::FileTooLargeAtTheEnd)
+            for (int i = 0; i < 20000; ++i) rows_.add("2024-03-05 13:04:00", i, i + 0.5, i % 100);
+    }
+    void TearDown() override {
+        disk_.reset();
+        ExportCommandTest::TearDown();
+    }
+    // The File menu command of the case, answering the chooser with `chosen`
+    // (and Yes to "Overwrite?" of `file`, the name it gets).
+    bool run(const char* chosen, const std::string& file) {
+        dialogs_.answerSaveFile(path(chosen));
+        if (GetParam().kind != ExportKind::Bitmap && fs::exists(dir_ + "/" + file)) dialogs_.answerConfirm(true);
+        auto ctx = context();
+        switch (GetParam().kind) {
+        case ExportKind::Text: return zq::SaveToText(ctx, QStringLiteral("a.DAT"), rows_);
+        case ExportKind::Workbook: return zq::SaveToExcel(ctx, QStringLiteral("a.DAT"), rows_);
+        case ExportKind::Bitmap: return zq::SaveGraph(ctx, chart_);
+        }
+        return false;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    zq::Chart chart_;
+    std::optional<zq::test::SmallDisk> disk_;
+};
+
+// The message names the file and the system's reason; the old file stays as
+// it was, and nothing else is left in its folder: no temporary file, no
+// scratch file of the workbook library.
+TEST_P(ExportRoomTest, FailureIsToldAndLeavesTheOldFile) {
+    const RoomCase& c = GetParam();
+    const char* const chosen = c.kind == ExportKind::Text       ? "out"
+                               : c.kind == ExportKind::Workbook ? "out.xlsx"
+                                                                : "out.BMP";
+    const std::string file = c.kind == ExportKind::Text ? "out.TXT" : chosen;
+    std::optional<zq::test::FileSizeLimit> limit;
+    if (c.room == Room::FileTooLargeAtTheEnd) {
+        ASSERT_TRUE(run(chosen, file));
+        const auto whole = fs::file_size(path(file.c_str()).toStdString());
+        limit.emplace(whole - 10);
+    } else if (c.room == Room::FileTooLarge) {
+        limit.emplace(16 * 1024);
+    }
+    put(path(file.c_str()), "old bytes");
+    dialogs_.clear();
+    EXPECT_FALSE(run(chosen, file));
+    EXPECT_EQ(dialogs_.pending(), 0u);
+    limit.reset();
+
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    const QString message = dialogs_.messages()[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot save %1.\n").arg(QString::fromStdString(file))))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(c.err)))) << message.toStdString();
+    EXPECT_EQ(bytes(path(file.c_str())), "old bytes");
+    EXPECT_EQ(names(), std::vector<std::string>{file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, ExportRoomTest,
+    testing::Values(RoomCase{"TextFullDisk", ExportKind::Text, Room::FullDisk, ENOSPC},
+                    RoomCase{"TextFileTooLarge", ExportKind::Text, Room::FileTooLarge, EFBIG},
+                    RoomCase{"TextFileTooLargeAtTheEnd", ExportKind::Text, Room::FileTooLargeAtTheEnd, EFBIG},
+                    RoomCase{"WorkbookFullDisk", ExportKind::Workbook, Room::FullDisk, ENOSPC},
+                    RoomCase{"WorkbookFileTooLarge", ExportKind::Workbook, Room::FileTooLarge, EFBIG},
+                    RoomCase{"WorkbookFileTooLargeAtTheEnd", ExportKind::Workbook, Room::FileTooLargeAtTheEnd, EFBIG},
+                    RoomCase{"BitmapFullDisk", ExportKind::Bitmap, Room::FullDisk, ENOSPC},
+                    RoomCase{"BitmapFileTooLarge", ExportKind::Bitmap, Room::FileTooLarge, EFBIG},
+                    RoomCase{"BitmapFileTooLargeAtTheEnd", ExportKind::Bitmap, Room::FileTooLargeAtTheEnd, EFBIG}),
+    [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "FileSizeLimit.h"
+#include "SmallDisk.h"
 #include "PrintJob.h"
 #include "QtTestApp.h"
 
@@ -136,14 +138,32 @@ TEST(PrintJob, ServiceThatCannotBeReachedIsNotRunning)
     EXPECT_FALSE(job->finish());
 }
 
-// A document that outgrows the room its folder has (here the process's file
-// size limit, which fails a write as a full disk does) is handed to no
-// queue and put under no file name; the document is removed and the job
-// names the folder and the system's reason. With room, the same job is
-// handed over whole.
-TEST(PrintJob, DocumentThatRunsOutOfRoomIsNotHandedOver)
+// A document that outgrows the room its folder has (a full disk: a small
+// tmpfs; or the process's file size limit) is handed to no queue and put
+// under no file name; the document is removed and the job names the folder
+// and the system's reason. With room, the same job is handed over whole.
+enum class Room { FullDisk, FileTooLarge };
+
+struct RoomCase {
+    const char* name;
+    Room room;
+    int err;  // the reason the job names
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintJobRoomTest : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(PrintJobRoomTest, DocumentThatRunsOutOfRoomIsNotHandedOver)
 {
+    const RoomCase& rc = GetParam();
     QTemporaryDir dir;
+    std::optional<zq::test::SmallDisk> disk;
+    if (rc.room == Room::FullDisk) {
+        disk.emplace(dir.path().toStdString(), 16 * 1024);
+        if (!disk->ok())
+            GTEST_SKIP() << disk->why();
+    }
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
     const TempDirVariable tmpdir(temp);
@@ -165,12 +185,14 @@ TEST(PrintJob, DocumentThatRunsOutOfRoomIsNotHandedOver)
         auto job = c.toPrinter ? PrintJob::toDefaultPrinter(service) : PrintJob::toFile(path);
         ASSERT_EQ(job->problem(), PrintJob::Problem::None);
         {
-            const zq::test::FileSizeLimit full(12 * 1024);
+            std::optional<zq::test::FileSizeLimit> full;
+            if (rc.room == Room::FileTooLarge)
+                full.emplace(12 * 1024);
             EXPECT_TRUE(drawBusyPages(*job, c.pages));
             EXPECT_FALSE(job->finish());
         }
         EXPECT_EQ(job->problem(), PrintJob::Problem::NotWritten);
-        EXPECT_EQ(job->reason(), systemReason(EFBIG));
+        EXPECT_EQ(job->reason(), systemReason(rc.err));
         EXPECT_EQ(job->documentFolder(), c.toPrinter ? temp : dir.path());
         EXPECT_TRUE(service.handed.empty());
         EXPECT_EQ(readAll(path), QByteArray("older file"));
@@ -178,15 +200,22 @@ TEST(PrintJob, DocumentThatRunsOutOfRoomIsNotHandedOver)
         EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.pdf"), QStringLiteral("tmp")}));
     }
 
+    disk.reset();
+    ASSERT_TRUE(QDir().mkpath(temp));
     auto job = PrintJob::toDefaultPrinter(service);
     ASSERT_TRUE(drawBusyPages(*job, 3));
     EXPECT_TRUE(job->finish());
     ASSERT_EQ(service.handed.size(), 1u);
-    EXPECT_GT(service.handed[0].size(), 12 * 1024);
+    EXPECT_GT(service.handed[0].size(), 16 * 1024);
     EXPECT_TRUE(service.handed[0].startsWith("%PDF-"));
     EXPECT_TRUE(service.handed[0].trimmed().endsWith("%%EOF"));
     EXPECT_TRUE(entriesOf(temp).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PrintJobRoomTest,
+                         testing::Values(RoomCase{"FullDisk", Room::FullDisk, ENOSPC},
+                                         RoomCase{"FileTooLarge", Room::FileTooLarge, EFBIG}),
+                         [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
 
 // A temporary folder that cannot hold the document at all (TMPDIR naming a
 // plain file) is a document that cannot be written, not a printer that
