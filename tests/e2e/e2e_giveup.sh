@@ -214,11 +214,7 @@ sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 # Program > Edit Pattern; Upload; Download.
-xdotool key --clearmodifiers alt+p
-sleep 0.5
-xdotool key p
-findeditor() { ewid=$(xdotool search --onlyvisible --name '^Edit Pattern' 2>/dev/null | head -1); [ -n "$ewid" ]; }
-waitfor 100 findeditor || fail "the pattern editor did not appear"
+e2e_open_pattern_editor
 xdotool windowfocus --sync "$ewid" 2>/dev/null || xdotool windowfocus "$ewid"
 sleep 0.5
 upload_done() {

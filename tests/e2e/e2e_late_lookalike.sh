@@ -71,16 +71,7 @@ if [ "$part" = map ]; then
     echo "e2e: the read as the simulator saw it:"
     tail -n +"$((mark + 1))" "$work/sim.log" | grep -v 'DRR,28,0610' | cut -c1-40
 
-    eval "$(xdotool getwindowgeometry --shell "$pwid")"
-    mapx=$X
-    mapy=$Y
-    # The grid stands at (8, 40) in the window: row header 30, name columns
-    # 72, value columns 88, two header rows (36), data rows 20 high.
-    cellx() { echo $((mapx + 8 + 30 + ($1 / 2 - 1) * 160 + 72 + 44)); }  # value column
-    celly() { echo $((mapy + 40 + 36 + ($1 - 1) * 20 + 10)); }
-    crop() { # crop FILE COL ROW -> the cell's pixels as a signature
-        convert "$1" -crop "70x16+$(($(cellx "$2") - 35))+$(($(celly "$3") - 8))" +repage -format '%#' info:
-    }
+    e2e_map_cells
     shot=$out/lookalike-map.png
     import -window root "$work/map.png" || fail "no screenshot of the map"
     import -window "$pwid" "$shot" || true
@@ -142,11 +133,7 @@ e2e_start_sim "${memory[@]}" --dump "$work/dump.txt" --late 1:DRS,11,0800:1600 -
 e2e_start_zq
 e2e_open_port_wait_polls 2
 
-xdotool key --clearmodifiers alt+p
-sleep 0.5
-xdotool key p
-findeditor() { ewid=$(xdotool search --onlyvisible --name '^Edit Pattern' 2>/dev/null | head -1); [ -n "$ewid" ]; }
-waitfor 100 findeditor || fail "the pattern editor did not appear"
+e2e_open_pattern_editor
 xdotool windowfocus --sync "$ewid" 2>/dev/null || xdotool windowfocus "$ewid"
 sleep 0.5
 
@@ -187,7 +174,7 @@ waitfor 1500 downloaded "$mark" || fail "the download did not end"
 [ "$(since "$mark" | grep -c 'DWS,10,0800,')" = 30 ] || fail "the download wrote other than 30 headers"
 sleep 1
 xdotool key --clearmodifiers alt+c
-editor_gone() { ! findeditor; }
+editor_gone() { ! e2e_findeditor; }
 waitfor 50 editor_gone || fail "the editor did not close"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit

@@ -241,6 +241,31 @@ e2e_close_parameter_map() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
 
+# Program > Edit Pattern, by the keyboard; waits for the editor ($ewid).
+e2e_open_pattern_editor() {
+    xdotool key --clearmodifiers alt+p
+    sleep 0.5
+    xdotool key p
+    waitfor 100 e2e_findeditor || fail "the pattern editor did not appear"
+}
+e2e_findeditor() { ewid=$(xdotool search --onlyvisible --name '^Edit Pattern' 2>/dev/null | head -1); [ -n "$ewid" ]; }
+
+# The open map's value cells on the screen (after e2e_open_parameter_map):
+# cellx COL and celly ROW give a value cell's centre, crop FILE COL ROW that
+# cell's pixels in a screenshot of the root window, as a signature. The grid
+# stands at (8, 40) in the window: row header 30, name columns 72, value
+# columns 88, two header rows (36), data rows 20 high.
+e2e_map_cells() {
+    eval "$(xdotool getwindowgeometry --shell "$pwid")"
+    mapx=$X
+    mapy=$Y
+    cellx() { echo $((mapx + 8 + 30 + ($1 / 2 - 1) * 160 + 72 + 44)); }
+    celly() { echo $((mapy + 40 + 36 + ($1 - 1) * 20 + 10)); }
+    crop() {
+        convert "$1" -crop "70x16+$(($(cellx "$2") - 35))+$(($(celly "$3") - 8))" +repage -format '%#' info:
+    }
+}
+
 gone() { ! findtitled "$1"; }
 # Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
 e2e_wait_group_read() {

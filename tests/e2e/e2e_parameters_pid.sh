@@ -34,16 +34,7 @@ e2e_open_port_wait_polls 2
 e2e_open_parameter_map
 e2e_wait_group_read
 
-eval "$(xdotool getwindowgeometry --shell "$pwid")"
-mapx=$X
-mapy=$Y
-# The grid stands at (8, 40) in the window: row header 30, name columns 72,
-# value columns 88, two header rows (36), data rows 20 high.
-cellx() { echo $((mapx + 8 + 30 + ($1 / 2 - 1) * 160 + 72 + 44)); }  # value column
-celly() { echo $((mapy + 40 + 36 + ($1 - 1) * 20 + 10)); }
-crop() { # crop FILE COL ROW -> the cell's pixels as a signature
-    convert "$1" -crop "70x16+$(($(cellx "$2") - 35))+$(($(celly "$3") - 8))" +repage -format '%#' info:
-}
+e2e_map_cells
 before=$work/before.png
 import -window root "$before"
 [ "$(crop "$before" 8 11)" != "$(crop "$before" 8 21)" ] || fail "1.P and 2.P look the same before the change"

@@ -39,11 +39,7 @@ e2e_start_zq
 e2e_open_port_wait_polls 3
 
 # Program > Edit Pattern.
-xdotool key --clearmodifiers alt+p
-sleep 0.5
-xdotool key p
-findeditor() { ewid=$(xdotool search --onlyvisible --name '^Edit Pattern' 2>/dev/null | head -1); [ -n "$ewid" ]; }
-waitfor 100 findeditor || fail "the pattern editor did not appear"
+e2e_open_pattern_editor
 title=$(xdotool getwindowname "$ewid")
 echo "e2e: editor window titled '$title'"
 [ "$title" = "Edit Pattern" ] || fail "editor title '$title'"
