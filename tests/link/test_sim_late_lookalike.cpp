@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HookedSimLink.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
 #include "SimLinkFixture.h"
@@ -47,16 +48,10 @@ std::vector<int> lateTimes() {
     return v;
 }
 
-class LateLookAlike : public zqtest::SimLinkFixture, public ::testing::WithParamInterface<LineCase> {
+class LateLookAlike : public zqtest::HookedSimLink, public ::testing::WithParamInterface<LineCase> {
 protected:
-    PtnHook ptn;
-    MainHook main;
-    ParamHook param;
-
     void SetUp() override {
-        eng.setPatternEditorHook(&ptn);
-        eng.setMainWindowHook(&main);
-        eng.setParameterWindowHook(&param);
+        HookedSimLink::SetUp();
         sim.addMeter(1);
         m.gCommBaud = GetParam().baud;
         ASSERT_TRUE(sim.setLineSettings(std::string(GetParam().baud) + ",N,8,1"));

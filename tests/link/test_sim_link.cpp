@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HookedSimLink.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
 #include "SimLinkFixture.h"
@@ -21,18 +22,8 @@ using zqtest::PtnHook;
 
 namespace {
 
-class SimLink : public zqtest::SimLinkFixture {
+class SimLink : public zqtest::HookedSimLink {
 protected:
-    PtnHook ptn;
-    MainHook main;
-    ParamHook param;
-
-    void SetUp() override {
-        eng.setPatternEditorHook(&ptn);
-        eng.setMainWindowHook(&main);
-        eng.setParameterWindowHook(&param);
-    }
-
     std::vector<std::string> frames() const {
         std::vector<std::string> f;
         for (const auto& w : port.writes())
