@@ -178,10 +178,7 @@ editor_gone() { ! e2e_findeditor; }
 waitfor 50 editor_gone || fail "the editor did not close"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 e2e_quit
-kill "$simpid"
-wait "$simpid" || true
-simpid=
-[ -s "$work/dump.txt" ] || fail "the simulator wrote no pattern memory"
+e2e_stop_sim_dump
 if ! cmp -s "$work/before.txt" "$work/dump.txt"; then
     diff "$work/before.txt" "$work/dump.txt" | head -12 | cut -c1-120 || true
     fail "the upload and download changed the meter's pattern memory"

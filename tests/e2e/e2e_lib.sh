@@ -266,6 +266,15 @@ e2e_map_cells() {
     }
 }
 
+# Ends the simulator, which then writes its pattern memory into the --dump
+# file $work/dump.txt; fails when it wrote none.
+e2e_stop_sim_dump() {
+    kill "$simpid"
+    wait "$simpid" || true
+    simpid=
+    [ -s "$work/dump.txt" ] || fail "the simulator wrote no pattern memory"
+}
+
 gone() { ! findtitled "$1"; }
 # Waits for the map's read of the seven groups (the read of group 7), then 1 s more.
 e2e_wait_group_read() {

@@ -228,10 +228,7 @@ e2e_quit
 # The meter's pattern memory holds what the editor showed: the typed header
 # values (WZ 4.5 from the access-key download) and the demo program's three segments (SV 100.0 / 100.0 / 30.0,
 # TM 1:00 / 2:00 / 1:30).
-kill "$simpid"
-wait "$simpid" || true
-simpid=
-[ -s "$work/dump.txt" ] || fail "the simulator wrote no pattern memory"
+e2e_stop_sim_dump
 p1=$(grep '^P 1 1 ' "$work/dump.txt")
 echo "e2e: meter memory: $p1"
 set -- $p1
