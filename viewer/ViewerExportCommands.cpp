@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "AtomicFile.h"
 #include "Chart.h"
 #include "Dialogs.h"
 #include "ViewerExports.h"
@@ -80,17 +79,8 @@ bool SaveGraph(ExportContext& ctx, const Chart& chart) {
     const auto chosen = ctx.dialogs.saveFileNoConfirm(QString(), QStringLiteral("BMP FILES(*.BMP)|*.BMP"),
                                                      QString());
     if (!chosen) return false;
-    const std::string path = chosen->toStdString();
-    // The bitmap is made in memory and written through the temporary file,
-    // so that every write is checked and a failed one gives the system's reason.
-    const QByteArray bitmap = chart.bitmap();
     std::string error;
-    bool ok = !bitmap.isEmpty();
-    if (!ok) error = "cannot make the bitmap";
-    AtomicFile file(path);
-    ok = ok && file.open(&error) &&
-         file.write(std::string_view(bitmap.constData(), static_cast<std::size_t>(bitmap.size())), &error) &&
-         file.commit(&error);
+    const bool ok = chart.exportBitmap(*chosen, &error);
     if (!ok) reportFailure(ctx.dialogs, *chosen, error);
     return ok;
 }

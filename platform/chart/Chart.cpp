@@ -1,7 +1,8 @@
 #include "Chart.h"
 
+#include "AtomicFile.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QMarginsF>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -216,21 +217,25 @@ QByteArray Chart::bitmap() const
     return bytes;
 }
 
-bool Chart::exportBitmap(const QString& path) const
+bool Chart::exportBitmap(const QString& path, std::string* error) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (error)
+            *error = "no file name";
         return false;
+    }
     const QByteArray bytes = bitmap();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = "cannot make the bitmap";
         return false;
-    // QImage::save does not check the last flush of its file, so a write cut
-    // short there would pass; here every step is checked.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    }
+    // Written whole or not at all, every write checked (QImage::save does not
+    // check the last flush of its file), a failure with the system's reason.
+    zq::AtomicFile file(path.toStdString());
+    return file.open(error) &&
+           file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error) &&
+           file.commit(error);
 }
 
 bool Chart::print(QPagedPaintDevice& printer, double topIn, double bottomIn, double leftIn, double rightIn,

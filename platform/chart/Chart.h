@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+#include <string>
 #include <QWidget>
 
 #include "ChartModel.h"
@@ -44,9 +46,10 @@ public:
     QImage toImage() const;
     // The chart as the bytes of a BMP file (empty when it cannot be encoded).
     QByteArray bitmap() const;
-    // Writes the chart as a BMP file under exactly the given name; false when
-    // any byte of it could not be written.
-    bool exportBitmap(const QString& path) const;
+    // Writes the chart as a BMP file under exactly the given name, whole or
+    // not at all (an old file stays as it was); false when it fails, with
+    // the reason in `error`.
+    bool exportBitmap(const QString& path, std::string* error = nullptr) const;
     // Prints the chart on one page: margins in inches (negative ones count as
     // 0), orientation kLandscape or else portrait. False when printing fails.
     bool print(QPagedPaintDevice& printer, double topIn, double bottomIn, double leftIn, double rightIn,
