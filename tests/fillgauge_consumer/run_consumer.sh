@@ -37,7 +37,7 @@ configure_build() {
 
 configure_build "$here" "$work/consumer"
 loaded=$(ldd "$work/consumer/fillgauge_consumer" | awk '$1 ~ /^libFillgauge/ { print $3 }')
-[ "$loaded" = "$prefix/$soname" ] || fail "the consumer loads '$loaded', not the prefix's $soname"
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$soname")" ] || fail "the consumer loads '$loaded', not the prefix's $soname"
 QT_QPA_PLATFORM=offscreen "$work/consumer/fillgauge_consumer" || fail "the consumer's checks"
 configure_build "$example" "$work/example"
 echo "fillgauge consumer: the example of docs/ builds"
