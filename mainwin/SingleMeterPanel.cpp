@@ -68,7 +68,7 @@ void MyText::focusOutEvent(QFocusEvent* event) {
 // ---- the panel ---------------------------------------------------------------------------
 
 SingleMeterPanel::SingleMeterPanel(mdlZQ540& m, Clock& clock, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_(m), dialogs_(dialogs), tmrRefresh_(clock.createTimer()) {
+    : QWidget(parent), pictureFolder(installFolder()), m_(m), dialogs_(dialogs), tmrRefresh_(clock.createTimer()) {
     setObjectName("picSingle");
     buildUi();
     tmrRefresh_->setInterval(kRefreshMs);
@@ -278,7 +278,7 @@ void SingleMeterPanel::showPicture(int index) {
     if (index == pictureShown_) return;
     QPixmap pic;
     // A missing or unreadable file leaves the picture shown.
-    if (!pic.load(qs(programPath(PictureFile(index))), "BMP")) return;
+    if (!pic.load(qs(pictureFolder + "/" + PictureFile(index)), "BMP")) return;
     imgUpDn->setPixmap(pic);
     pictureShown_ = index;
 }

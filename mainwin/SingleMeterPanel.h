@@ -101,6 +101,9 @@ public:
     int gDecPoint = 0;
     // Index 0..3 of the picture shown, -1 before any.
     int pictureShown() const { return pictureShown_; }
+    // The folder the pattern-state pictures are read from: the install
+    // folder, where the build puts them beside the program.
+    std::string pictureFolder;
 
     // ---- handlers ----------------------------------------------------------------
     void btnRun_Click();

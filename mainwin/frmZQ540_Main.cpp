@@ -69,7 +69,8 @@ frmZQ540_Main::frmZQ540_Main(mdlZQ540& m, Clock& clock, const CommPortFactory& m
       clock_(clock),
       dialogs_(dialogs),
       settings_(settings),
-      makePort_(makePort) {
+      makePort_(makePort),
+      installFolder_(installFolder()) {
     setObjectName(QStringLiteral("frmZQ540_Main"));
     setWindowTitle(QString::fromUtf8(kMainCaption));
 
@@ -551,22 +552,29 @@ void frmZQ540_Main::mHelpAbout_Click() {
     if (dlg) ShowModal(*dlg);
 }
 
-void frmZQ540_Main::runShell(const char* relativeFile) {
+void frmZQ540_Main::setInstallFolder(const std::string& folder) {
+    installFolder_ = folder;
+    picSingle->pictureFolder = folder;
+}
+
+// The help file and the manual are the user's, in the program folder; the
+// viewer is installed beside this program. Either runs in the program folder.
+void frmZQ540_Main::runShell(const std::string& path) {
     std::string op = "OPEN";
     int show = kShowDefault;
-    mdlAutoRunApp_RunShell(op, programPath(relativeFile), "", programFolder(), show);
+    mdlAutoRunApp_RunShell(op, path, "", programFolder(), show);
 }
 
 void frmZQ540_Main::mHelpHelp_Click() {
     if (m_.gLocked) return;
-    runShell(kHelpFile);
+    runShell(programPath(kHelpFile));
 }
 
-void frmZQ540_Main::mHelpManual_Click() { runShell(kManualFile); }
+void frmZQ540_Main::mHelpManual_Click() { runShell(programPath(kManualFile)); }
 
 void frmZQ540_Main::mHelpPlotta_Click() {
     if (m_.gLocked) return;
-    runShell(kViewerProgram);
+    runShell(installFolder_ + "/" + kViewerProgram);
 }
 
 void frmZQ540_Main::mHelpCommDataView_Click() { picComm->setVisible(!picComm->isVisible()); }

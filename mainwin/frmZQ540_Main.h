@@ -142,6 +142,10 @@ public:
     // What the program does once quitting has been confirmed (default: the
     // application's event loop ends).
     void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
+    // The folder of the files installed beside the program (the viewer, the
+    // panel's pictures); default the executable's folder. Tests point it at
+    // a folder of their own.
+    void setInstallFolder(const std::string& folder);
 
     // ---- controls ---------------------------------------------------------------------------
     std::array<QPushButton*, kToolbarButtons> btnMenu{};
@@ -188,7 +192,7 @@ private:
     void buildTrendBar();
     void runMenu(MainMenu item);
     void openWindow(MainMenu item);
-    void runShell(const char* relativeFile);
+    void runShell(const std::string& path);
     void showLockLook();
     void paintLamp(QLabel* lamp, Color bgr);
     bool Form_Unload();
@@ -205,6 +209,7 @@ private:
     std::map<MainMenu, std::function<void()>> openers_;
     std::map<MainMenu, DialogFactory> dialogFactories_;
     std::function<void()> programEnd_;
+    std::string installFolder_;
     bool portOpen_ = false;
     bool online_ = false;
     std::optional<LogWriteFailure> shownLogFailure_;

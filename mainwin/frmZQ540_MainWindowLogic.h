@@ -82,7 +82,8 @@ LockLook LockLookFor(bool locked);
 constexpr std::uint32_t kLockRedBgr = 0x8080FF;    // RGB 255,128,128
 constexpr std::uint32_t kLockGreenBgr = 0xC0FFC0;  // RGB 192,255,192
 
-// Files of the Helper menu, relative to the program folder.
+// Files of the Helper menu: the viewer in the install folder (beside the
+// program), the help file and the manual relative to the program folder.
 inline constexpr const char* kViewerProgram = "ZQ540_Plotta";
 inline constexpr const char* kHelpFile = "Help/ZQ540KX.chm";
 inline constexpr const char* kManualFile = "ZQ540.pdf";

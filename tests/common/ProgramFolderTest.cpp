@@ -47,6 +47,18 @@ TEST(ProgramFolder, WithoutHomeItIsTheExecutablesFolder) {
     EXPECT_EQ(zq::programFolder(), exe.parent_path().string());
 }
 
+TEST(ProgramFolder, InstallFolderIsTheExecutablesWhateverTheHomeVariable) {
+    const std::string exeDir = fs::read_symlink("/proc/self/exe").parent_path().string();
+    for (const char* value : {static_cast<const char*>(nullptr), "", "/opt/zq540-home"}) {
+        HomeVar home(value);
+        EXPECT_EQ(zq::installFolder(), exeDir);
+        EXPECT_EQ(zq::installPath("UpDown0.BMP"), exeDir + "/UpDown0.BMP");
+        EXPECT_EQ(zq::installPath("\\ZQ540_Plotta"), exeDir + "/ZQ540_Plotta");
+    }
+    HomeVar home("/opt/zq540-home");
+    EXPECT_EQ(zq::programPath("ZQ540_Plotta"), "/opt/zq540-home/ZQ540_Plotta");
+}
+
 TEST(ProgramFolder, EnsureFolderCreatesParents) {
     char tmpl[] = "/tmp/zq_folder_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);

@@ -388,11 +388,18 @@ TEST_F(FrameTest, CountClearAndDataClear) {
     EXPECT_TRUE(label == "SEND" || label == "RECV") << label;
 }
 
-TEST_F(FrameTest, HelperMenuOpensFilesOfTheProgramFolder) {
+TEST_F(FrameTest, HelperMenuStartsTheInstalledViewerAndOpensFilesOfTheProgramFolder) {
     makeWindow();
-    const std::string viewer = (home_ / "ZQ540_Plotta").string();
-    std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
-    fs::permissions(viewer, fs::perms::owner_all);
+    // The install folder is not the program folder (ZQ540_HOME): the viewer
+    // is taken from beside the program, never from the program folder.
+    const fs::path inst = root_ / "inst";
+    fs::create_directories(inst);
+    win->setInstallFolder(inst.string());
+    const std::string viewer = (inst / "ZQ540_Plotta").string();
+    for (const std::string& v : {viewer, (home_ / "ZQ540_Plotta").string()}) {
+        std::ofstream(v) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(v, fs::perms::owner_all);
+    }
     std::ofstream(home_ / "ZQ540.pdf") << "%PDF-1.4\n";
 
     trigger(MainMenu::mHelpPlotta);

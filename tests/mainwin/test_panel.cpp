@@ -161,7 +161,7 @@ TEST_F(PanelTest, MissingPictureLeavesTheLastOneAndTheTickGoesOn) {
     fs::create_directories(home);
     fs::copy_file(fs::path(ZQ_PICTURE_DIR) / "UpDown0.BMP", home / "UpDown0.BMP",
                   fs::copy_options::overwrite_existing);
-    ::setenv("ZQ540_HOME", home.c_str(), 1);
+    panel->pictureFolder = home.string();
 
     panel->Display();
     EXPECT_EQ(panel->pictureShown(), 0);
@@ -178,10 +178,27 @@ TEST_F(PanelTest, MissingPictureLeavesTheLastOneAndTheTickGoesOn) {
     panel->Display();
     EXPECT_EQ(panel->pictureShown(), 0);
 
-    ::setenv("ZQ540_HOME", ZQ_PICTURE_DIR, 1);  // all four pictures
+    panel->pictureFolder = ZQ_PICTURE_DIR;  // all four pictures
     fill(2, 7, {{MonCol::PTSTS, "4"}});
     panel->Display();
     EXPECT_EQ(panel->pictureShown(), 3);
+    fs::remove_all(home);
+}
+
+// The pictures are installed beside the program (the test program stands
+// beside them in the build): a program folder elsewhere (ZQ540_HOME, as in a
+// read-only install) without pictures still shows them.
+TEST_F(PanelTest, PicturesComeFromBesideTheProgramWhateverTheProgramFolder) {
+    const fs::path home = fs::temp_directory_path() / ("zq_panel_home_" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    ::setenv("ZQ540_HOME", home.c_str(), 1);
+    SingleMeterPanel fresh(m, clock, dialogs);
+    EXPECT_EQ(fs::path(fresh.pictureFolder), fs::path(ZQ_PICTURE_DIR));
+    fill(2, 7, {{MonCol::PTSTS, "2"}});
+    fresh.Display();
+    EXPECT_EQ(fresh.pictureShown(), 2);
+    EXPECT_FALSE(fresh.imgUpDn->pixmap().isNull());
+    ::setenv("ZQ540_HOME", ZQ_PICTURE_DIR, 1);
     fs::remove_all(home);
 }
 
