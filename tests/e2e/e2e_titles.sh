@@ -9,7 +9,10 @@
 # window manager gets, not the widget's) and requires it exactly: "Usable
 # Meter", "Data Save Setting", "Port Setting", "Password Change", "Check
 # User", "About", a message box titled with the program's name and "Confirm"
-# over "Quit?". A screenshot of each goes to ARTEFACT-DIR.
+# over "Quit?". A screenshot of each goes to ARTEFACT-DIR. In Data Save
+# Setting a Save text that names no list entry ("maybe") is refused at OK
+# with "Save: choose Yes or No." (titles-data-save-refused.png); the dialog
+# stays open and CFG/SaveData.INI is not written.
 set -euo pipefail
 
 zq=$1
@@ -47,6 +50,31 @@ dialog() {
 
 dialog c m "Usable Meter" usable-meter
 dialog c d "Data Save Setting" data-save
+
+# Data Save Setting refuses a Save text that names no list entry.
+xdotool key --clearmodifiers alt+c
+sleep 0.5
+xdotool key d
+e2e_wait_active_title "Data Save Setting"
+ds=$(xdotool getwindowfocus)
+# The Save box has the focus when the dialog opens.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "maybe"
+xdotool key --clearmodifiers alt+o
+refused() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$ds" ] &&
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
+waitfor 50 refused || fail "no message box over Data Save Setting after OK with Save 'maybe'"
+sleep 0.3
+import -window root "$out/titles-data-save-refused.png" || fail "no screenshot of the refusal"
+xdotool key Return
+sleep 0.3
+xdotool search --onlyvisible --name '^Data Save Setting$' >/dev/null 2>&1 || fail "Data Save Setting closed on a refused Save text"
+[ ! -e "$home/CFG/SaveData.INI" ] || fail "a refused Save text wrote CFG/SaveData.INI: $(cat -A "$home/CFG/SaveData.INI")"
+xdotool windowfocus --sync "$ds" 2>/dev/null || xdotool windowfocus "$ds"
+e2e_wait_active_title "Data Save Setting"
+xdotool key Escape
+refocus
+echo "e2e: Data Save Setting refused Save 'maybe', nothing written"
 dialog c s "Port Setting" port
 dialog h a "About" about
 

@@ -10,6 +10,9 @@
 #   anew (viewer-edges-angle45.png, viewer-edges-angle-45.png);
 # - Print > Print on a machine without a printer: a message box says why
 #   (viewer-edges-print.png);
+# - Y-axis Scale with Max 10 below Min 40 for PV / SV: a message box says
+#   "PV / SV: Max is below Min." (viewer-edges-yscale-refused.png), the dialog
+#   stays open and CFG/HSM.CFG is not written;
 # - the range dialog of a log with overlong labels keeps its width
 #   (viewer-edges-xscale.png), and Enter in its calendar's year box leaves
 #   the calendar open (viewer-edges-calendar.png).
@@ -89,6 +92,36 @@ sleep 0.5
 import -window "$msg" "$out/viewer-edges-print.png"
 xdotool key --clearmodifiers Return
 waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+stop_viewer
+
+# ---- Y-axis Scale: a maximum below its minimum is refused -----------------------------
+start_viewer "$work/plain.DAT"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+y
+waitfor 100 findname '^Y-axis Scale$' || fail "the Y-axis Scale dialog did not appear"
+ys=$wid
+sleep 0.7
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+# The PV / SV maximum has the focus, the minimum comes next.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "10"
+xdotool key Tab
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "40"
+xdotool key --clearmodifiers alt+o
+waitfor 100 findname '^ZQ540_Plotta$' || fail "Max 10 below Min 40 showed no message"
+msg=$wid
+sleep 0.5
+import -window "$msg" "$out/viewer-edges-yscale-refused-box.png"
+import -window root "$out/viewer-edges-yscale-refused.png"
+xdotool key --clearmodifiers Return
+waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on a refused pair"
+[ ! -e "$home/CFG/HSM.CFG" ] || fail "a refused pair wrote CFG/HSM.CFG"
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+sleep 0.3
+echo "e2e: Y-axis Scale refused Max 10 below Min 40"
 stop_viewer
 
 # ---- -1E+308 and 9E+307: the scale is linear, the line spans the plot ------------------
