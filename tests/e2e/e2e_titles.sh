@@ -48,6 +48,23 @@ dialog() {
     refocus
 }
 
+# Waits for a message box titled with the program's name over the window
+# $1 (titled $2), shoots the screen as $3, closes the box with Return and
+# gives the focus back to $1, which must still be open.
+message_over() {
+    local owner=$1 title=$2 shot=$3
+    boxup() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$owner" ] &&
+        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
+    waitfor 50 boxup || fail "no message box titled 'ZQ540 KX2.1.4' over $title"
+    sleep 0.3
+    import -window root "$out/$shot" || fail "no screenshot of the message box over $title"
+    xdotool key Return
+    sleep 0.3
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || fail "$title went with the message box"
+    xdotool windowfocus --sync "$owner" 2>/dev/null || xdotool windowfocus "$owner"
+    e2e_wait_active_title "$title"
+}
+
 dialog c m "Usable Meter" usable-meter
 dialog c d "Data Save Setting" data-save
 
@@ -61,17 +78,8 @@ ds=$(xdotool getwindowfocus)
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "maybe"
 xdotool key --clearmodifiers alt+o
-refused() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$ds" ] &&
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
-waitfor 50 refused || fail "no message box over Data Save Setting after OK with Save 'maybe'"
-sleep 0.3
-import -window root "$out/titles-data-save-refused.png" || fail "no screenshot of the refusal"
-xdotool key Return
-sleep 0.3
-xdotool search --onlyvisible --name '^Data Save Setting$' >/dev/null 2>&1 || fail "Data Save Setting closed on a refused Save text"
+message_over "$ds" "Data Save Setting" titles-data-save-refused.png
 [ ! -e "$home/CFG/SaveData.INI" ] || fail "a refused Save text wrote CFG/SaveData.INI: $(cat -A "$home/CFG/SaveData.INI")"
-xdotool windowfocus --sync "$ds" 2>/dev/null || xdotool windowfocus "$ds"
-e2e_wait_active_title "Data Save Setting"
 xdotool key Escape
 refocus
 echo "e2e: Data Save Setting refused Save 'maybe', nothing written"
@@ -84,19 +92,10 @@ xdotool key --clearmodifiers alt+c
 sleep 0.5
 xdotool key c
 e2e_wait_active_title "Password Change"
+pm=$(xdotool getwindowfocus)
 xdotool type --delay 20 "not-the-password"
 xdotool key --clearmodifiers alt+o
-boxup() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$wid" ] &&
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
-waitfor 50 boxup || fail "no message box titled 'ZQ540 KX2.1.4' over Password Change"
-sleep 0.3
-import -window root "$out/titles-message.png" || fail "no screenshot of the message box"
-xdotool key Return
-sleep 0.3
-pm=$(xdotool search --onlyvisible --name '^Password Change$' | head -1)
-[ -n "$pm" ] || fail "Password Change went with the message box"
-xdotool windowfocus --sync "$pm" 2>/dev/null || xdotool windowfocus "$pm"
-e2e_wait_active_title "Password Change"
+message_over "$pm" "Password Change" titles-message.png
 xdotool key Escape
 refocus
 
