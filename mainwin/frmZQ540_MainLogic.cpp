@@ -226,6 +226,18 @@ bool IsBadFilePrefix(std::string_view prefix) {
     return false;
 }
 
+std::optional<std::string> TypedListEntry(std::string_view typed, const std::vector<std::string>& entries) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const std::string& e : entries)
+        if (e.size() == typed.size() && std::equal(e.begin(), e.end(), typed.begin(),
+                                                   [&](char a, char b) { return lower(a) == lower(b); }))
+            return e;
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> WholeNumber32(std::string_view text) {
     const double v = readNumber(text);
     if (!(std::fabs(v) < 4.0e9)) return std::nullopt;

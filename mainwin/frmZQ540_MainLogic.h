@@ -133,6 +133,11 @@ DataSaveSettings DefaultDataSave();
 // A file-name prefix that cannot name a data log beside others: one holding
 // "/", "\" or a control character, or one that is "." or "..".
 bool IsBadFilePrefix(std::string_view prefix);
+// A drop-down's typed text taken as the list entry it names: the entry it
+// equals once surrounding blanks (spaces, tabs) are dropped and ASCII letters
+// compared without case ("yes" and " YES " name "Yes"). Nothing when it
+// names no entry.
+std::optional<std::string> TypedListEntry(std::string_view typed, const std::vector<std::string>& entries);
 // A whole number from a text: leading number, halves to even. Nothing when it
 // does not fit in 32 bits.
 std::optional<std::int32_t> WholeNumber32(std::string_view text);

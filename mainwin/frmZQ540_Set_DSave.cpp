@@ -185,9 +185,26 @@ bool frmZQ540_Set_DSave::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool frmZQ540_Set_DSave::takeListEntry(QComboBox* box, const char* caption) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < box->count(); ++i) entries.push_back(box->itemText(i).toStdString());
+    const auto entry = TypedListEntry(box->currentText().toStdString(), entries);
+    if (!entry) {
+        dialogs_.messageBox(QStringLiteral("%1: choose %2 or %3.")
+                                .arg(QString::fromUtf8(caption), q(entries.at(0)), q(entries.at(1))));
+        box->setFocus();
+        return false;
+    }
+    showText(box, q(*entry));
+    return true;
+}
+
 void frmZQ540_Set_DSave::btnOK_Click() {
     // A value typed just before OK is held to its range like one left by Tab.
     txtSaveInterval_InputCheck();
+    // Logging tests the exact list texts: a typed text is taken as the entry
+    // it names in another case, or refused, never saved as it stands.
+    if (!takeListEntry(cmbSave, "Save") || !takeListEntry(cmbUnit, "Unit")) return;
     if (lblFolder->text().isEmpty()) {
         dialogs_.messageBox(QStringLiteral("Select Folder."));
         return;

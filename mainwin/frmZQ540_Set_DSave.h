@@ -1,6 +1,7 @@
 // "Data Save Setting": the data logging settings of CFG/SaveData.INI. OK
-// refuses an empty folder and an empty or unusable file-name prefix, saves
-// the file, and the settings act at once.
+// takes a Save or Unit text typed in another case as its list entry and
+// refuses any other, refuses an empty folder and an empty or unusable
+// file-name prefix, saves the file, and the settings act at once.
 #pragma once
 
 #include <QDialog>
@@ -58,6 +59,10 @@ protected:
 private:
     void Form_Load();
     void showFields(const DataSaveFields& f);
+    // The typed text of a two-entry list box taken as the entry it names
+    // (TypedListEntry), shown in the box; false after a message naming the
+    // field when it names none.
+    bool takeListEntry(QComboBox* box, const char* caption);
 
     mdlZQ540& m_;
     MainWindowHook* hook_;

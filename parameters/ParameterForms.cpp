@@ -20,7 +20,11 @@ ParameterForms::~ParameterForms() {
     param_.reset();
 }
 
-frmZQ540_Parameter& ParameterForms::Parameter() {
+frmZQ540_Parameter& ParameterForms::Parameter() { return instance(true); }
+
+frmZQ540_Parameter& ParameterForms::ParameterForGroupRead() { return instance(false); }
+
+frmZQ540_Parameter& ParameterForms::instance(bool queueRead) {
     if (!param_) {
         // The instance is in place before its opening steps run, so that
         // whatever they touch (the input dialog's reload) finds this one.
@@ -29,7 +33,7 @@ frmZQ540_Parameter& ParameterForms::Parameter() {
         QObject::connect(param_.get(), &QObject::destroyed, [this, w = param_.get()] {
             if (param_.get() == w) (void)param_.release();
         });
-        param_->Form_Load();
+        param_->Form_Load(queueRead);
     }
     return *param_;
 }
@@ -79,12 +83,14 @@ void ParameterForms::StartWrite(const WriteLists& lists) {
 }
 
 void ParameterForms::SetProgress(const std::string& text, int value) {
-    Parameter().SetProgress(QString::fromStdString(text), value);
+    ParameterForGroupRead().SetProgress(QString::fromStdString(text), value);
 }
 
-void ParameterForms::SetMessage(const std::string& text) { Parameter().SetMessage(QString::fromStdString(text)); }
+void ParameterForms::SetMessage(const std::string& text) {
+    ParameterForGroupRead().SetMessage(QString::fromStdString(text));
+}
 
-void ParameterForms::EnableRefresh() { Parameter().tmrRefresh().setEnabled(true); }
+void ParameterForms::EnableRefresh() { ParameterForGroupRead().tmrRefresh().setEnabled(true); }
 
 void ParameterForms::RequestGivenUp(const GivenUpRequest& g) {
     // Told in the window that asked; a window that is not there is not made

@@ -3,9 +3,9 @@
 // One object per program (tests build their own). It holds the single
 // instance of the parameter map window and the openers of the group windows,
 // and it is the link engine's ParameterWindowHook: every progress report,
-// message and refresh the engine writes goes through Parameter(), which
-// creates the window hidden and runs its opening steps when it does not exist
-// (the form-instance rule).
+// message and refresh the engine writes goes through ParameterForGroupRead(),
+// which creates the window hidden and runs its opening steps when it does not
+// exist (the form-instance rule), without queueing a second read.
 #pragma once
 
 #include <functional>
@@ -61,6 +61,11 @@ public:
     // The instance; when there is none it is created hidden and its opening
     // steps (Form_Load) run, which queue a fresh group read.
     frmZQ540_Parameter& Parameter();
+    // The same for the engine's reports of a group read: a window made by
+    // one runs its opening steps without queueing another read, since the
+    // read that reports is under way (a fresh one would read group 1 again
+    // before groups 2..7).
+    frmZQ540_Parameter& ParameterForGroupRead();
     // The instance when it exists, without creating it.
     frmZQ540_Parameter* ParameterIfExists() const { return param_.get(); }
     // The main window's "Parameter Setup": shows the window modally (created
@@ -106,6 +111,8 @@ public:
     void setOnDestroy(std::function<void()> f) { onDestroy_ = std::move(f); }
 
 private:
+    frmZQ540_Parameter& instance(bool queueRead);
+
     mdlZQ540& m_;
     Clock& clock_;
     Dialogs& dialogs_;

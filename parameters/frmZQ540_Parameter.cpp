@@ -114,14 +114,14 @@ frmZQ540_Parameter::~frmZQ540_Parameter() {
     if (tmrToggleColor_) tmrToggleColor_->setEnabled(false);
 }
 
-void frmZQ540_Parameter::Form_Load() {
+void frmZQ540_Parameter::Form_Load(bool queueRead) {
     lblMC_No->setText(forms_.mainMeterLabel());
     RefreshDisplay();
     AddMapMerges(ParamDisplayTable);
     mergesMade_ = true;
     ResetProgress();
     SetMessage(QString::fromUtf8(kMsgReceiving));
-    forms_.module().gReqCode = ReqReadGroup1;
+    if (queueRead) forms_.module().gReqCode = ReqReadGroup1;
 }
 
 void frmZQ540_Parameter::RefreshDisplay() {

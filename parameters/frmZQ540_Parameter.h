@@ -37,8 +37,10 @@ public:
     ~frmZQ540_Parameter() override;
 
     // The opening steps: meter label, display refresh, header merges,
-    // progress 0 "0%", "Parameter receiving...(from ZQ540)", request 21.
-    void Form_Load();
+    // progress 0 "0%", "Parameter receiving...(from ZQ540)", and request 21
+    // unless `queueRead` is false (the window is made by the engine's report
+    // of a group read, which is already under way).
+    void Form_Load(bool queueRead = true);
     // Decodes RawParamTable into ParamDisplayTable, then tells the refresh
     // listeners (the input dialog's reload timer).
     void RefreshDisplay();

@@ -442,8 +442,8 @@ void frmZQ540_PTN::btnClose_Click() { done(QDialog::Accepted); }
 void frmZQ540_PTN::btnNew_Click() {
     if (!uploadStopped_ && !uploadComplete(kMsgUploadPendingNew)) return;
     NewPattern();
-    // A stopped upload's percentage describes the store just replaced.
-    if (uploadStopped_) ResetProgress();
+    // A stopped transfer's percentage describes the store just replaced.
+    if (barStopped_) ResetProgress();
     uploadPending_ = uploadStopped_ = false;
 }
 
@@ -504,7 +504,7 @@ void frmZQ540_PTN::btnOpen_Click() {
     }
     lblFName->setText(qs(opened));
     lblMsg->setText(QString());  // a message of before no longer describes the store
-    if (uploadStopped_) ResetProgress();  // nor does a stopped upload's percentage
+    if (barStopped_) ResetProgress();  // nor does a stopped transfer's percentage
     uploadPending_ = uploadStopped_ = false;
     LoadPatternToForm();
 }
@@ -796,6 +796,9 @@ void frmZQ540_PTN::TransferGivenUp(const QString& message, bool upload) {
     if (upload && uploadPending_) {
         tmrRefresh_->setEnabled(false);
         uploadStopped_ = true;
+        barStopped_ = true;
+    } else if (!upload) {
+        barStopped_ = true;
     }
 }
 
@@ -838,6 +841,7 @@ void frmZQ540_PTN::btnUpload_Click() {
 }
 
 void frmZQ540_PTN::ResetProgress() {
+    barStopped_ = false;
     Fillmeter1->setValue(0);
     Fillmeter1->setText(QString::number(Fillmeter1->Value()) + QStringLiteral("%"));
     Fillmeter1->setValue(0);  // shows the text just set

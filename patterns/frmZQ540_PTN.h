@@ -270,6 +270,9 @@ private:
     // Open and New may replace it; the rest stays refused until they do or an
     // upload completes.
     bool uploadStopped_ = false;
+    // The bar shows where a given-up upload or download stopped: Open and New
+    // start it again at 0%, as the next transfer's start does.
+    bool barStopped_ = false;
     bool unitsShown_ = false;
     bool unloaded_ = false;
     int busyDepth_ = 0;

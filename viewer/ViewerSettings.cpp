@@ -1,5 +1,7 @@
 #include "ViewerSettings.h"
 
+#include <utility>
+
 #include "GridFile.h"
 #include "Numbers.h"
 #include "TextFile.h"
@@ -73,6 +75,16 @@ bool LoadSettingsTable(CellTable& table, const std::string& path)
     return GridFile::load(table, path);
 }
 
+ScalePair ScalePairFromTexts(const std::string& minText, const std::string& maxText)
+{
+    ScalePair p{readNumber(minText), readNumber(maxText)};
+    if (p.max < p.min)
+        std::swap(p.min, p.max);
+    if (p.max == p.min)
+        p.max = p.min + 1;
+    return p;
+}
+
 AxisScales ScalesFromTable(const CellTable& t)
 {
     AxisScales s;
@@ -80,14 +92,12 @@ AxisScales ScalesFromTable(const CellTable& t)
     if (t.text(kHsmY1Min, 1).empty())
         return s;
     s.automatic = false;
-    s.y1Min = readNumber(t.text(kHsmY1Min, 1));
-    s.y1Max = readNumber(t.text(kHsmY1Max, 1));
-    if (s.y1Max == s.y1Min)
-        s.y1Max = s.y1Min + 1;
-    s.y2Min = readNumber(t.text(kHsmY2Min, 1));
-    s.y2Max = readNumber(t.text(kHsmY2Max, 1));
-    if (s.y2Max == s.y2Min)
-        s.y2Max = s.y2Min + 1;
+    const ScalePair y1 = ScalePairFromTexts(t.text(kHsmY1Min, 1), t.text(kHsmY1Max, 1));
+    const ScalePair y2 = ScalePairFromTexts(t.text(kHsmY2Min, 1), t.text(kHsmY2Max, 1));
+    s.y1Min = y1.min;
+    s.y1Max = y1.max;
+    s.y2Min = y2.min;
+    s.y2Max = y2.max;
     return s;
 }
 

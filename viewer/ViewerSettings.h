@@ -54,7 +54,16 @@ struct AxisScales {
     double y1Min = 0, y1Max = 100, y2Min = 0, y2Max = 100;
     std::string title;
 };
-// Equal minimum and maximum give maximum = minimum + 1.
+// One axis's limits from its minimum and maximum texts: equal limits give
+// maximum = minimum + 1; a maximum below the minimum (a file of an older
+// version or one edited by hand; the Y scale dialog refuses it) is read as
+// the axis between the two numbers, so that what is drawn is what the file
+// keeps.
+struct ScalePair {
+    double min = 0, max = 1;
+};
+ScalePair ScalePairFromTexts(const std::string& minText, const std::string& maxText);
+// Both pairs by ScalePairFromTexts.
 AxisScales ScalesFromTable(const CellTable& sprdHSM);
 
 // Series 3*r + c - 5 of the display table (row r, column c = 2..4) is shown

@@ -103,6 +103,7 @@ frmPL_Main::frmPL_Main(mdlZQ540_Plotta& m, Dialogs& dialogs, QWidget* parent)
     buildStatusBar();
     connect(Chart1, &Chart::mouseMoved, this, [this](int x, int y) { Chart1_MouseMoving(x, y); });
     connect(Chart1, &Chart::mouseLeft, this, [this] { Chart1_MouseLeft(); });
+    connect(Chart1, &Chart::viewChanged, this, [this] { Chart1_ViewChanged(); });
 
     // Wide enough for both toolbar rows where the screen allows it.
     int width = std::max({1000, Toolbar1->sizeHint().width(), Toolbar1Row2->sizeHint().width()});
@@ -114,6 +115,7 @@ frmPL_Main::frmPL_Main(mdlZQ540_Plotta& m, Dialogs& dialogs, QWidget* parent)
 
 frmPL_Main::~frmPL_Main()
 {
+    Chart1->disconnect(this);
     Chart1->setLabelSource({});
 }
 
@@ -372,12 +374,9 @@ void frmPL_Main::ApplyEmptyChartScales()
     const CellTable& t = m_.sprdHSM;
     if (scalesLoaded_ || !t.text(kHsmY1Min, 1).empty()) {
         auto pair = [&](ChartAxis axis, int cMin, int cMax) {
-            const double lo = readNumber(t.text(cMin, 1));
-            double hi = readNumber(t.text(cMax, 1));
-            if (hi == lo)
-                hi = lo + 1;
-            Chart1->setAxisMin(axis, lo);
-            Chart1->setAxisMax(axis, hi);
+            const ScalePair p = ScalePairFromTexts(t.text(cMin, 1), t.text(cMax, 1));
+            Chart1->setAxisMin(axis, p.min);
+            Chart1->setAxisMax(axis, p.max);
         };
         pair(ChartAxis::Y, kHsmY1Min, kHsmY1Max);
         pair(ChartAxis::Y2, kHsmY2Min, kHsmY2Max);
@@ -668,6 +667,7 @@ void frmPL_Main::optThick_Click(int index)
 
 void frmPL_Main::Chart1_MouseMoving(int x, int y)
 {
+    crosshairAt_ = QPoint(x, y);
     const double xv = Chart1->pixelToValue(ChartAxis::X, x);
     const std::int64_t point = roundHalfEven(xv);
     setStatusPanel(4, point >= 0 && point < Chart1->pointCount()
@@ -687,8 +687,25 @@ void frmPL_Main::Chart1_MouseMoving(int x, int y)
 
 void frmPL_Main::Chart1_MouseLeft()
 {
+    crosshairAt_.reset();
     Chart1->setConstantLineVisible(ChartModel::kConstantX, false);
     Chart1->setConstantLineVisible(ChartModel::kConstantY, false);
+}
+
+void frmPL_Main::Chart1_ViewChanged()
+{
+    // Moving the crosshair's lines changes no view; the guard keeps a
+    // refresh from ever running inside another.
+    if (crosshairRefreshing_)
+        return;
+    crosshairRefreshing_ = true;
+    if (crosshairAt_) {
+        Chart1_MouseMoving(crosshairAt_->x(), crosshairAt_->y());
+    } else {
+        for (int panel : {4, 6, 8})
+            setStatusPanel(panel, QString());
+    }
+    crosshairRefreshing_ = false;
 }
 
 }  // namespace zq

@@ -14,9 +14,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include "Chart.h"
 #include "PrintJob.h"
@@ -88,6 +90,10 @@ public:
     void tmrApplyXScale_Timer();
     void Chart1_MouseMoving(int x, int y);
     void Chart1_MouseLeft();
+    // The chart's points, labels, axis ranges or decimals changed (a file,
+    // a label format, a range, a scale, a zoom): the read-out is taken again
+    // at the pointer while it is over the plot, and cleared otherwise.
+    void Chart1_ViewChanged();
 
     // ---- the work -------------------------------------------------------------------------
     // Reads gLoadedPath into the module (hourglass cursor) and rebuilds the chart.
@@ -166,6 +172,8 @@ private:
     mdlZQ540_Plotta& m_;
     Dialogs& dialogs_;
     bool scalesLoaded_ = false;  // CFG/HSM.CFG loaded at the start
+    std::optional<QPoint> crosshairAt_;  // the pointer over the plot
+    bool crosshairRefreshing_ = false;
     std::map<std::string, QAction*> buttons_;
     DialogFactory aboutFactory_;
 };

@@ -73,7 +73,7 @@ void frmPL_Main::mGraphXLabelAngle_Click() {
 }
 
 void frmPL_Main::mGraphYScale_Click() {
-    frmPL_YScale dlg(m_.sprdHSM, *Chart1, this);
+    frmPL_YScale dlg(m_.sprdHSM, *Chart1, dialogs(), this);
     ShowModal(dlg);
 }
 

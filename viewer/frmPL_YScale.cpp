@@ -10,6 +10,7 @@
 
 #include "CellTable.h"
 #include "Chart.h"
+#include "Dialogs.h"
 #include "Numbers.h"
 #include "PlottaDialogParts.h"
 #include "PlottaSettingsWriters.h"
@@ -22,8 +23,8 @@ QString boxText(double v) { return QString::fromStdString(formatFixed(v, 1)); }
 
 }  // namespace
 
-frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, QWidget* parent)
-    : QDialog(parent), hsm_(sprdHSM), main_(mainChart) {
+frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), hsm_(sprdHSM), main_(mainChart), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Y-axis Scale"));
     setModal(true);
 
@@ -89,6 +90,18 @@ void frmPL_YScale::ApplyPreview() {
 }
 
 void frmPL_YScale::btnOK_Click() {
+    // A maximum below its minimum would be drawn as a range nobody typed.
+    const struct {
+        const char* axis;
+        QLineEdit* min;
+        QLineEdit* max;
+    } pairs[] = {{"PV / SV", txtY1Min, txtY1Max}, {"MV", txtY2Min, txtY2Max}};
+    for (const auto& p : pairs)
+        if (readNumber(p.max->text()) < readNumber(p.min->text())) {
+            dialogs_.messageBox(QStringLiteral("%1: Max is below Min.").arg(QString::fromUtf8(p.axis)));
+            p.max->setFocus();
+            return;
+        }
     const struct {
         int col;
         QLineEdit* box;

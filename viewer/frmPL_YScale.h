@@ -1,7 +1,9 @@
 // "Y-axis Scale": the limits of the Y1 (PV / SV) and Y2 (MV) axes. The four
 // boxes open on the main chart's limits, a preview chart follows every
 // committed box, and OK writes the box texts into columns 1..4 of the scale
-// table, gives the main chart's axes their numbers and saves CFG/HSM.CFG.
+// table, gives the main chart's axes their numbers and saves CFG/HSM.CFG. A
+// maximum below its minimum is refused with a message naming the axis, and
+// nothing is taken; equal limits are taken (the chart shows min..min + 1).
 #pragma once
 
 #include <QDialog>
@@ -14,11 +16,12 @@ namespace zq {
 class CellTable;
 class Chart;
 class ChartModel;
+class Dialogs;
 
 class frmPL_YScale : public QDialog {
     Q_OBJECT
 public:
-    frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, QWidget* parent = nullptr);
+    frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, Dialogs& dialogs, QWidget* parent = nullptr);
 
     void btnOK_Click();
     void btnCancel_Click();
@@ -36,6 +39,7 @@ public:
 private:
     CellTable& hsm_;
     ChartModel& main_;
+    Dialogs& dialogs_;
 };
 
 }  // namespace zq

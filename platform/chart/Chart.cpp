@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QMarginsF>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <bit>
 
 #include "ChartRender.h"
 
@@ -37,6 +39,27 @@ void Chart::changed()
         setCursor(zoomCursor_ ? Qt::CrossCursor : Qt::ArrowCursor);
     }
     update();
+    if (isSignalConnected(QMetaMethod::fromSignal(&Chart::viewChanged))) {
+        const ViewKey key = viewKey();
+        if (!(key == viewKey_)) {
+            viewKey_ = key;
+            emit viewChanged();
+        }
+    }
+}
+
+Chart::ViewKey Chart::viewKey() const
+{
+    ViewKey k;
+    const AxisRange x = axisRange(ChartAxis::X), y = axisRange(ChartAxis::Y), y2 = axisRange(ChartAxis::Y2);
+    const double limits[6] = {x.min, x.max, y.min, y.max, y2.min, y2.max};
+    for (int i = 0; i < 6; ++i)
+        k.ranges[static_cast<std::size_t>(i)] = std::bit_cast<std::uint64_t>(limits[i]);
+    k.decimalsY = axisDecimals(ChartAxis::Y);
+    k.decimalsY2 = axisDecimals(ChartAxis::Y2);
+    k.points = pointCount();
+    k.content = contentVersion();
+    return k;
 }
 
 QRect Chart::plotRect() const

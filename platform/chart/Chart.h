@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <QWidget>
 
@@ -62,6 +64,10 @@ signals:
     void mouseMoved(int x, int y);
     // The pointer left the plot (or the widget).
     void mouseLeft();
+    // What a pixel of the plot stands for may have changed: the points or
+    // their labels, an axis range (a zoom or scroll too) or the decimals of
+    // the Y axes. Emitted once per such change while something listens.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +83,15 @@ protected:
     void changed() override;
 
 private:
+    // What viewChanged watches.
+    struct ViewKey {
+        std::array<std::uint64_t, 6> ranges{};  // the limits' bits (a NaN equals itself)
+        int decimalsY = 0, decimalsY2 = 0, points = 0;
+        std::uint64_t content = 0;
+        bool operator==(const ViewKey&) const = default;
+    };
+    ViewKey viewKey() const;
+    ViewKey viewKey_;
     QRect scrollTrack() const;
     bool pointerInPlot_ = false;
     bool selecting_ = false;  // a zoom drag is under way

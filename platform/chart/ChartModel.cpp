@@ -259,8 +259,10 @@ void ChartModel::fitStorage()
             }
         }
     }
-    if (labels_.size() > n)
+    if (labels_.size() > n) {
         labels_.resize(n);
+        ++labelVersion_;
+    }
 }
 
 void ChartModel::openData(ChartData kind, int series, int points)
@@ -395,6 +397,7 @@ void ChartModel::setPointLabel(int point, std::string text)
     if (labels_.size() <= static_cast<std::size_t>(point))
         labels_.resize(point + 1);
     labels_[point] = std::move(text);
+    ++labelVersion_;
     if (!blocks_[0].open && !blocks_[1].open)
         notify();
 }
@@ -456,7 +459,16 @@ void ChartModel::setSeriesColumns(const std::vector<SharedValues>& columns, std:
 void ChartModel::setLabelSource(LabelSource source)
 {
     labelSource_ = std::move(source);
+    ++labelVersion_;
     notify();
+}
+
+std::uint64_t ChartModel::contentVersion() const
+{
+    std::uint64_t v = labelVersion_;
+    for (const Series& se : series_)
+        v += se.version;
+    return v;
 }
 
 std::string ChartModel::pointLabelText(int point) const

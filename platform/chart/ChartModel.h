@@ -174,6 +174,9 @@ public:
     using LabelSource = std::function<std::string(int point)>;
     void setLabelSource(LabelSource source);
     std::string pointLabelText(int point) const;
+    // Grows with every change of the points' values or labels (not their
+    // colours or switches): equal counts mean the same points and labels.
+    std::uint64_t contentVersion() const;
 
     int seriesCount() const;
     int pointCount() const;
@@ -343,6 +346,7 @@ private:
     std::vector<Color> pendingColors_;
     std::vector<std::string> labels_;
     LabelSource labelSource_;
+    std::uint64_t labelVersion_ = 0;
     mutable std::string labelScratch_;
     int seriesCount_ = 1;
     int pointCount_ = 0;

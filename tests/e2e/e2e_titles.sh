@@ -9,7 +9,10 @@
 # window manager gets, not the widget's) and requires it exactly: "Usable
 # Meter", "Data Save Setting", "Port Setting", "Password Change", "Check
 # User", "About", a message box titled with the program's name and "Confirm"
-# over "Quit?". A screenshot of each goes to ARTEFACT-DIR.
+# over "Quit?". A screenshot of each goes to ARTEFACT-DIR. In Data Save
+# Setting a Save text that names no list entry ("maybe") is refused at OK
+# with "Save: choose Yes or No." (titles-data-save-refused.png); the dialog
+# stays open and CFG/SaveData.INI is not written.
 set -euo pipefail
 
 zq=$1
@@ -45,8 +48,41 @@ dialog() {
     refocus
 }
 
+# Waits for a message box titled with the program's name over the window
+# $1 (titled $2), shoots the screen as $3, closes the box with Return and
+# gives the focus back to $1, which must still be open.
+message_over() {
+    local owner=$1 title=$2 shot=$3
+    boxup() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$owner" ] &&
+        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
+    waitfor 50 boxup || fail "no message box titled 'ZQ540 KX2.1.4' over $title"
+    sleep 0.3
+    import -window root "$out/$shot" || fail "no screenshot of the message box over $title"
+    xdotool key Return
+    sleep 0.3
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || fail "$title went with the message box"
+    xdotool windowfocus --sync "$owner" 2>/dev/null || xdotool windowfocus "$owner"
+    e2e_wait_active_title "$title"
+}
+
 dialog c m "Usable Meter" usable-meter
 dialog c d "Data Save Setting" data-save
+
+# Data Save Setting refuses a Save text that names no list entry.
+xdotool key --clearmodifiers alt+c
+sleep 0.5
+xdotool key d
+e2e_wait_active_title "Data Save Setting"
+ds=$(xdotool getwindowfocus)
+# The Save box has the focus when the dialog opens.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "maybe"
+xdotool key --clearmodifiers alt+o
+message_over "$ds" "Data Save Setting" titles-data-save-refused.png
+[ ! -e "$home/CFG/SaveData.INI" ] || fail "a refused Save text wrote CFG/SaveData.INI: $(cat -A "$home/CFG/SaveData.INI")"
+xdotool key Escape
+refocus
+echo "e2e: Data Save Setting refused Save 'maybe', nothing written"
 dialog c s "Port Setting" port
 dialog h a "About" about
 
@@ -56,19 +92,10 @@ xdotool key --clearmodifiers alt+c
 sleep 0.5
 xdotool key c
 e2e_wait_active_title "Password Change"
+pm=$(xdotool getwindowfocus)
 xdotool type --delay 20 "not-the-password"
 xdotool key --clearmodifiers alt+o
-boxup() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$wid" ] &&
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null || true)" = "ZQ540 KX2.1.4" ]; }
-waitfor 50 boxup || fail "no message box titled 'ZQ540 KX2.1.4' over Password Change"
-sleep 0.3
-import -window root "$out/titles-message.png" || fail "no screenshot of the message box"
-xdotool key Return
-sleep 0.3
-pm=$(xdotool search --onlyvisible --name '^Password Change$' | head -1)
-[ -n "$pm" ] || fail "Password Change went with the message box"
-xdotool windowfocus --sync "$pm" 2>/dev/null || xdotool windowfocus "$pm"
-e2e_wait_active_title "Password Change"
+message_over "$pm" "Password Change" titles-message.png
 xdotool key Escape
 refocus
 

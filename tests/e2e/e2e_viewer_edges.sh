@@ -10,6 +10,9 @@
 #   anew (viewer-edges-angle45.png, viewer-edges-angle-45.png);
 # - Print > Print on a machine without a printer: a message box says why
 #   (viewer-edges-print.png);
+# - Y-axis Scale with Max 10 below Min 40 for PV / SV: a message box says
+#   "PV / SV: Max is below Min." (viewer-edges-yscale-refused.png), the dialog
+#   stays open and CFG/HSM.CFG is not written;
 # - the range dialog of a log with overlong labels keeps its width
 #   (viewer-edges-xscale.png), and Enter in its calendar's year box leaves
 #   the calendar open (viewer-edges-calendar.png).
@@ -73,6 +76,27 @@ colourcount() {
         -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
 }
 
+# Opens a dialog of the viewer's main window with the key $1, waits for its
+# title $2 (a pattern) and leaves its window id in $dlg.
+open_dialog() {
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key --clearmodifiers "$1"
+    waitfor 100 findname "$2" || fail "the dialog $2 did not appear"
+    dlg=$wid
+    sleep 0.7
+}
+
+# Waits for the viewer's message box ($1 names what showed it), shoots it as
+# $2, closes it with Return and waits until it has gone.
+message_box() {
+    waitfor 100 findname '^ZQ540_Plotta$' || fail "$1 showed no message"
+    msg=$wid
+    sleep 0.5
+    import -window "$msg" "$out/$2"
+    xdotool key --clearmodifiers Return
+    waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+}
+
 # ---- -1E+308 -------------------------------------------------------------------------
 start_viewer "$work/huge.DAT"
 import -window "$main" "$out/viewer-edges-min1e308.png"
@@ -83,12 +107,31 @@ echo "e2e: PV pixels with -1E+308 in the log: $red"
 # ---- Print without a printer ----------------------------------------------------------
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+p
-waitfor 100 findname '^ZQ540_Plotta$' || fail "Print > Print without a printer showed no message"
-msg=$wid
+message_box "Print > Print without a printer" viewer-edges-print.png
+stop_viewer
+
+# ---- Y-axis Scale: a maximum below its minimum is refused -----------------------------
+start_viewer "$work/plain.DAT"
+open_dialog ctrl+y '^Y-axis Scale$'
+ys=$dlg
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+# The PV / SV maximum has the focus, the minimum comes next.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "10"
+xdotool key Tab
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "40"
+xdotool key --clearmodifiers alt+o
+waitfor 100 findname '^ZQ540_Plotta$' || fail "Max 10 below Min 40 showed no message"
 sleep 0.5
-import -window "$msg" "$out/viewer-edges-print.png"
-xdotool key --clearmodifiers Return
-waitfor 50 bash -c "! xdotool search --onlyvisible --name '^ZQ540_Plotta\$' >/dev/null 2>&1" || fail "the message did not close"
+import -window root "$out/viewer-edges-yscale-refused.png"
+message_box "Max 10 below Min 40" viewer-edges-yscale-refused-box.png
+xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on a refused pair"
+[ ! -e "$home/CFG/HSM.CFG" ] || fail "a refused pair wrote CFG/HSM.CFG"
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+sleep 0.3
+echo "e2e: Y-axis Scale refused Max 10 below Min 40"
 stop_viewer
 
 # ---- -1E+308 and 9E+307: the scale is linear, the line spans the plot ------------------
@@ -111,11 +154,8 @@ rm -f "$home/CFG/XAngle.CFG"
 # ---- overlong labels: the range dialog and its calendar -----------------------------------
 start_viewer "$work/long.DAT"
 import -window "$main" "$out/viewer-edges-longlabels.png"
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+x
-waitfor 100 findname '^X-axis Scale$' || fail "the range dialog did not appear"
-xs=$wid
-sleep 0.7
+open_dialog ctrl+x '^X-axis Scale$'
+xs=$dlg
 eval "$(xdotool getwindowgeometry --shell "$xs")"
 echo "e2e: range dialog ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -le 720 ] || fail "the range dialog is $WIDTH pixels wide"

@@ -550,6 +550,64 @@ TEST_F(DSaveDialog, OkWritesEightLinesAndApplies) {
     EXPECT_FALSE(fresh.gDSaveDaily);
 }
 
+// The Save and Unit boxes take typed text. Logging tests the exact list
+// texts, so a text naming an entry in another case (blanks around it
+// dropped) is saved as that entry; any other text is refused with a message
+// naming the field: no file written, nothing applied, the dialog stays open
+// with the text as typed.
+TEST_F(DSaveDialog, TypedSaveAndUnitAreTakenAsTheirEntryOrRefused) {
+    writeCfg("SaveData.INI", crlf(fileLines()));
+    const std::string before = readCfg("SaveData.INI");
+    const char* const saveMsg = "Save: choose Yes or No.";
+    const char* const unitMsg = "Unit: choose sec or min.";
+    struct Case {
+        const char* save;
+        const char* unit;
+        const char* takenSave;  // nullptr: refused with `msg`
+        const char* takenUnit;
+        const char* msg;
+    };
+    const Case cases[] = {
+        {"yes", "MIN", "Yes", "min", nullptr},     {"NO", "Sec", "No", "sec", nullptr},
+        {"No", "sec", "No", "sec", nullptr},       {" yEs ", "\tmin ", "Yes", "min", nullptr},
+        {"y", "min", nullptr, nullptr, saveMsg},   {"", "min", nullptr, nullptr, saveMsg},
+        {"   ", "sec", nullptr, nullptr, saveMsg}, {"Yes!", "sec", nullptr, nullptr, saveMsg},
+        {"ｙｅｓ", "sec", nullptr, nullptr, saveMsg}, {"Yes", "minutes", nullptr, nullptr, unitMsg},
+        {"Yes", "", nullptr, nullptr, unitMsg},    {"No", "1 min", nullptr, nullptr, unitMsg},
+        {"Yes", "mín", nullptr, nullptr, unitMsg}, {"maybe", "hour", nullptr, nullptr, saveMsg},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.save) + "|" + c.unit);
+        writeCfg("SaveData.INI", crlf(fileLines()));
+        m().gDSaveEnable = "No";
+        m().gDSaveUnit = "min";
+        m().gDSaveFName = "ZQ540";
+        zq::ScriptedDialogs dialogs;
+        zq::frmZQ540_Set_DSave dlg(m(), &hook_, dialogs);
+        dlg.cmbSave->setCurrentText(QString::fromUtf8(c.save));
+        dlg.cmbUnit->setCurrentText(QString::fromUtf8(c.unit));
+        dlg.btnOK->click();
+        if (c.takenSave) {
+            EXPECT_TRUE(dialogs.messages().empty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(readCfg("SaveData.INI"), crlf({c.takenSave, "15", c.takenUnit, folder_, "PLANT", "1", "6", "30"}));
+            EXPECT_EQ(m().gDSaveEnable, c.takenSave);
+            EXPECT_EQ(m().gDSaveUnit, c.takenUnit);
+            EXPECT_EQ(hook_.labels["lblDSave_Enable"], c.takenSave);
+            EXPECT_EQ(hook_.labels["lblDSave_Unit"], c.takenUnit);
+        } else {
+            EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromUtf8(c.msg)});
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(readCfg("SaveData.INI"), before);
+            EXPECT_EQ(m().gDSaveEnable, "No");
+            EXPECT_EQ(m().gDSaveUnit, "min");
+            EXPECT_EQ(m().gDSaveFName, "ZQ540");
+            EXPECT_EQ(dlg.cmbSave->currentText(), QString::fromUtf8(c.save));
+            EXPECT_EQ(dlg.cmbUnit->currentText(), QString::fromUtf8(c.unit));
+        }
+    }
+}
+
 TEST_F(DSaveDialog, FolderPickerAndCancel) {
     writeCfg("SaveData.INI", crlf(fileLines()));
     const std::string before = readCfg("SaveData.INI");

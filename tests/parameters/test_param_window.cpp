@@ -69,19 +69,22 @@ protected:
         ASSERT_TRUE(sim.addMeter(1));
         openPortAndScan(20000, 10, [this](std::int64_t ms) { advance(ms); });
     }
-    // DRR frames sent since `from` that read a parameter group (group number 1..7, 0 other).
+    // The parameter group a frame reads (1..7), 0 for any other frame.
+    static int groupRead(const std::string& frame) {
+        for (int g = 1; g <= 7; ++g) {
+            const auto& regs = ParamGroupRegs(g);
+            char head[16];
+            std::snprintf(head, sizeof head, "DRR,%02d,%04d", static_cast<int>(regs.size()), regs[0]);
+            if (frame.find(head) != std::string::npos) return g;
+        }
+        return 0;
+    }
+    // The groups read by the frames sent since `from`, in order.
     std::vector<int> groupReads(std::size_t from = 0) const {
         std::vector<int> out;
         const auto& log = sim.requestLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            const std::string& f = log[i].frame;
-            for (int g = 1; g <= 7; ++g) {
-                const auto& regs = ParamGroupRegs(g);
-                char head[16];
-                std::snprintf(head, sizeof head, "DRR,%02d,%04d", static_cast<int>(regs.size()), regs[0]);
-                if (f.find(head) != std::string::npos) out.push_back(g);
-            }
-        }
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (const int g = groupRead(log[i].frame)) out.push_back(g);
         return out;
     }
     void setRaw(int reg, const std::string& text) { m.RawParamTable.setText(MapValueCol(reg), MapRow(reg), text); }
@@ -133,7 +136,10 @@ TEST_F(ParamWindow, EngineProgressFillsTheBarThenOneRefresh) {
     EXPECT_EQ(w.DecodedDP(), 2);
 }
 
-TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsAfresh) {
+// A group read while the window is closed (a meter selection queues one)
+// creates it hidden at its first progress report. The opening steps queue no
+// second read: the one reporting is under way, and each group is read once.
+TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsEachGroupOnce) {
     openAndScan();
     ASSERT_EQ(forms.ParameterIfExists(), nullptr);
     const std::size_t from = sim.requestLog().size();
@@ -142,11 +148,11 @@ TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsAfresh) {
     frmZQ540_Parameter* w = forms.ParameterIfExists();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(m.gReqCode, ReqReadGroup1);  // its opening steps queued a fresh read
+    EXPECT_EQ(m.gReqCode, 0);  // its opening steps queued nothing
+    EXPECT_EQ(w->Fillmeter1->Value(), 15);  // group 1's report, after the opening steps' 0
     for (int t = 0; t < 20000 && w->Message() != QStringLiteral("Receive complete."); t += 10) advance(10);
     advance(200);
-    // Group 1 was read, then the read started again and ran through.
-    EXPECT_EQ(groupReads(from), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(groupReads(from), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(w->Fillmeter1->Value(), 100);
     EXPECT_EQ(refreshes, 2);
 
@@ -168,6 +174,40 @@ TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsAfresh) {
     forms.ShowParameter();
     EXPECT_EQ(modalRuns, 1);
     EXPECT_EQ(forms.ParameterIfExists(), nullptr);  // closing destroys it
+}
+
+// A line scan whose last meter does not answer ends with the selected
+// meter's parameter read: group 1 is read once, then groups 2..7, and the
+// map window that the first report made hidden shows the read complete.
+TEST_F(ParamWindow, ScanEndingOnASilentMeterReadsGroupOneOnce) {
+    m.BuildMeterList({1, 2, 3});
+    ASSERT_TRUE(sim.addMeter(1));
+    ASSERT_TRUE(sim.addMeter(2));  // meter 3 never answers
+    eng.PortToggle();
+    ASSERT_TRUE(port.isOpen());
+    const auto complete = [this] {
+        const frmZQ540_Parameter* w = forms.ParameterIfExists();
+        return w && w->Message() == QStringLiteral("Receive complete.");
+    };
+    for (int t = 0; t < 60000 && !complete(); t += 10) advance(10);
+    ASSERT_TRUE(complete());
+    advance(1000);
+    EXPECT_TRUE(polling());
+    EXPECT_EQ(m.gSelAddr, 1);
+    const std::vector<int> reads = groupReads();
+    EXPECT_EQ(reads, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    // Each read went to the selected meter, after the scan's last WHO.
+    std::size_t lastWho = 0, firstRead = 0;
+    const auto& log = sim.requestLog();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].frame.find("WHO") != std::string::npos) lastWho = i;
+        if (!groupRead(log[i].frame)) continue;
+        if (!firstRead) firstRead = i;
+        EXPECT_EQ(log[i].address, 1) << log[i].frame;
+    }
+    EXPECT_GT(firstRead, lastWho);
+    EXPECT_FALSE(forms.ParameterIfExists()->isVisible());
+    EXPECT_EQ(forms.ParameterIfExists()->Fillmeter1->Value(), 100);
 }
 
 TEST_F(ParamWindow, BlinkAlternatesBlueAndGreen) {

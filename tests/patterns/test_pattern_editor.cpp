@@ -854,11 +854,12 @@ TEST_F(EditorTest, OpenAndNewAreRefusedWhileAnUploadStalls) {
 }
 
 
-// Open and New taken after an upload was given up replace its half-filled
-// store: the bar starts again at "0%", as an upload's start sets it. An Open
-// whose chooser is cancelled leaves no trace, and one whose pair fails to load
-// leaves the store, and so the stopped upload's bar, as they were.
-TEST_F(EditorTest, OpenAndNewAfterAStoppedUploadStartTheBarAgainAtZero) {
+// Open and New taken after an upload or a download was given up replace the
+// store the stopped transfer's percentage describes: the bar starts again at
+// "0%", as a transfer's start sets it. An Open whose chooser is cancelled
+// leaves no trace, and one whose pair fails to load leaves the store, and so
+// the stopped transfer's bar, as they were.
+TEST_F(EditorTest, OpenAndNewAfterAStoppedTransferStartTheBarAgainAtZero) {
     namespace fs = std::filesystem;
     const fs::path dir = tempDir("zq_ptnstoppedbar");
     meterOnline();
@@ -885,34 +886,47 @@ TEST_F(EditorTest, OpenAndNewAfterAStoppedUploadStartTheBarAgainAtZero) {
         {"Open of a missing pair", [&] { dialogs.answerOpenFile(missing); e.btnOpen->click(); }, false,
          frmZQ540_PTN::kMsgFileOpenFail},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sim.clearFaults(1);
-        clock.advance(2000);
-        stallUpload(e);  // given up
-        const std::string stopMsg = txt(e.lblMsg);
-        ASSERT_EQ(stopMsg.rfind("Upload stopped at", 0), 0u) << stopMsg;
-        const int stoppedAt = e.Fillmeter1->Value();
-        const QString stoppedText = e.Fillmeter1->Text();
-        ASSERT_GT(stoppedAt, 0);
-        ASSERT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
-        ASSERT_NE(stoppedText, QStringLiteral("0%"));
-        const auto store = storeCells();
+    for (const bool upload : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(upload ? "upload, " : "download, ") + c.name);
+            sim.clearFaults(1);
+            clock.advance(2000);
+            if (upload) {
+                stallUpload(e);  // given up
+            } else {
+                if (e.uploadPending()) e.btnNew->click();  // a stopped upload's store refuses Download
+                e.btnDownload->click();
+                m.gXferDone = 0;
+                for (int t = 0; t < 20000 && m.gXferDone < 2; t += 50) clock.advance(50);
+                ASSERT_GE(m.gXferDone, 2);
+                sim.setFault(1, SimFault::Silent);
+                clock.advance(5000);  // given up
+            }
+            const std::string stopMsg = txt(e.lblMsg);
+            ASSERT_EQ(stopMsg.rfind(upload ? "Upload stopped at" : "Download stopped at", 0), 0u) << stopMsg;
+            const int stoppedAt = e.Fillmeter1->Value();
+            const QString stoppedText = e.Fillmeter1->Text();
+            ASSERT_GT(stoppedAt, 0);
+            ASSERT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
+            ASSERT_NE(stoppedText, QStringLiteral("0%"));
+            const auto store = storeCells();
 
-        c.press();
-        EXPECT_EQ(dialogs.pending(), 0u);
-        EXPECT_EQ(txt(e.lblMsg), c.message ? std::string(c.message) : stopMsg);
-        if (c.resets) {
-            EXPECT_EQ(e.Fillmeter1->Value(), 0);
-            EXPECT_EQ(e.Fillmeter1->Text(), QStringLiteral("0%"));
-            EXPECT_EQ(e.Fillmeter1->DrawnText(), QStringLiteral("0%"));
-            EXPECT_FALSE(e.uploadPending());
-        } else {
-            EXPECT_EQ(e.Fillmeter1->Value(), stoppedAt);
-            EXPECT_EQ(e.Fillmeter1->Text(), stoppedText);
-            EXPECT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
-            EXPECT_EQ(storeCells(), store);
-            EXPECT_TRUE(e.uploadPending()) << "the half-filled store is still the stopped upload's";
+            c.press();
+            EXPECT_EQ(dialogs.pending(), 0u);
+            EXPECT_EQ(txt(e.lblMsg), c.message ? std::string(c.message) : stopMsg);
+            if (c.resets) {
+                EXPECT_EQ(e.Fillmeter1->Value(), 0);
+                EXPECT_EQ(e.Fillmeter1->Text(), QStringLiteral("0%"));
+                EXPECT_EQ(e.Fillmeter1->DrawnText(), QStringLiteral("0%"));
+                EXPECT_FALSE(e.uploadPending());
+            } else {
+                EXPECT_EQ(e.Fillmeter1->Value(), stoppedAt);
+                EXPECT_EQ(e.Fillmeter1->Text(), stoppedText);
+                EXPECT_EQ(e.Fillmeter1->DrawnText(), stoppedText);
+                EXPECT_EQ(storeCells(), store);
+                // An upload's half-filled store is still the stopped upload's.
+                EXPECT_EQ(e.uploadPending(), upload);
+            }
         }
     }
 }

@@ -73,6 +73,7 @@ protected:
     std::string home_;
     Tables t_;
     zq::Chart chart_;
+    zq::ScriptedDialogs dialogs_;
 };
 
 TEST(SettingsLines, OneLineFiles) {
@@ -164,7 +165,7 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
     chart_.setAxisMax(ChartAxis::Y, 100);
     chart_.setAxisMin(ChartAxis::Y2, -10);
     chart_.setAxisMax(ChartAxis::Y2, 50);
-    zq::frmPL_YScale dlg(t_.hsm, chart_);
+    zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
     EXPECT_EQ(dlg.txtY1Min->text(), QStringLiteral("0.0"));
     EXPECT_EQ(dlg.txtY1Max->text(), QStringLiteral("100.0"));
     EXPECT_EQ(dlg.txtY2Min->text(), QStringLiteral("-10.0"));
@@ -186,13 +187,75 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
     EXPECT_TRUE(fs::exists(cfg("HSM.CFG")));
 }
 
+// A maximum below its minimum, on either axis, is refused with a message
+// naming the axis: the table, the chart and CFG/HSM.CFG stay as they were and
+// the dialog stays open. Equal limits and a good pair are taken; equal limits
+// are drawn as minimum..minimum + 1.
+TEST_F(SettingsTest, YScaleRefusesAMaximumBelowItsMinimum) {
+    struct Case {
+        const char *y1Min, *y1Max, *y2Min, *y2Max;
+        const char* msg;  // nullptr: taken
+        double y1Lo, y1Hi, y2Lo, y2Hi;  // drawn once taken (the table applied)
+    };
+    const Case cases[] = {
+        {"40", "10", "0", "100", "PV / SV: Max is below Min."},
+        {"0", "100", "50", "5", "MV: Max is below Min."},
+        {"40", "10", "50", "5", "PV / SV: Max is below Min."},
+        {"0", "-0.1", "0", "100", "PV / SV: Max is below Min."},
+        {"-20.5", "-30", "0", "100", "PV / SV: Max is below Min."},
+        {"50", "50", "7", "7", nullptr, 50, 51, 7, 8},
+        {"10", "40", "-10", "90.5", nullptr, 10, 40, -10, 90.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.y1Min) + "/" + c.y1Max + " " + c.y2Min + "/" + c.y2Max);
+        fs::remove(cfg("HSM.CFG"));
+        Tables t;
+        zq::Chart chart;
+        for (ChartAxis a : {ChartAxis::Y, ChartAxis::Y2}) {
+            chart.setAxisMin(a, 0);
+            chart.setAxisMax(a, 100);
+        }
+        zq::ScriptedDialogs dialogs;
+        zq::frmPL_YScale dlg(t.hsm, chart, dialogs);
+        dlg.txtY1Min->setText(QString::fromLatin1(c.y1Min));
+        dlg.txtY1Max->setText(QString::fromLatin1(c.y1Max));
+        dlg.txtY2Min->setText(QString::fromLatin1(c.y2Min));
+        dlg.txtY2Max->setText(QString::fromLatin1(c.y2Max));
+        dlg.btnOK_Click();
+        if (c.msg) {
+            EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromLatin1(c.msg)});
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            for (int col = 1; col <= 4; ++col) EXPECT_EQ(t.hsm.text(col, 1), "") << col;
+            EXPECT_FALSE(fs::exists(cfg("HSM.CFG")));
+            for (ChartAxis a : {ChartAxis::Y, ChartAxis::Y2}) {
+                EXPECT_EQ(chart.axisMin(a), 0);
+                EXPECT_EQ(chart.axisMax(a), 100);
+            }
+            continue;
+        }
+        EXPECT_TRUE(dialogs.messages().empty());
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        Tables saved;
+        ASSERT_TRUE(zq::GridFile::load(saved.hsm, cfg("HSM.CFG")));
+        EXPECT_EQ(saved.hsm.text(1, 1), c.y1Min);
+        EXPECT_EQ(saved.hsm.text(2, 1), c.y1Max);
+        EXPECT_EQ(saved.hsm.text(3, 1), c.y2Min);
+        EXPECT_EQ(saved.hsm.text(4, 1), c.y2Max);
+        const zq::AxisScales s = zq::ScalesFromTable(saved.hsm);
+        EXPECT_EQ(s.y1Min, c.y1Lo);
+        EXPECT_EQ(s.y1Max, c.y1Hi);
+        EXPECT_EQ(s.y2Min, c.y2Lo);
+        EXPECT_EQ(s.y2Max, c.y2Hi);
+    }
+}
+
 TEST_F(SettingsTest, TheThreeWritersOfTheScaleFileKeepEachOthersColumns) {
     // The print margins (written by their own dialog) are in the table.
     const char* margins[] = {"10", "12.5", "7", "8"};
     for (int c = 6; c <= 9; ++c) t_.hsm.setText(c, 1, margins[c - 6]);
     zq::SaveHsmFile(t_.hsm);
     {
-        zq::frmPL_YScale dlg(t_.hsm, chart_);
+        zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
         dlg.txtY1Min->setText(QStringLiteral("20"));
         dlg.txtY1Max->setText(QStringLiteral("80"));
         dlg.btnOK_Click();

@@ -7,6 +7,9 @@
 // range dialog with overlong labels.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QToolBar>
@@ -37,6 +40,7 @@
 #include "frmPL_Main.h"
 #include "frmPL_SelectDate.h"
 #include "frmPL_XScale.h"
+#include "frmPL_YScale.h"
 
 using namespace zq;
 
@@ -165,6 +169,48 @@ TEST_F(ViewerWindow, StartsFromTheSettingsFiles)
     EXPECT_EQ(c.axisMin(ChartAxis::Y), 50);
     EXPECT_EQ(c.axisMax(ChartAxis::Y), 51);
     EXPECT_FALSE(c.seriesVisible(1));
+}
+
+// A scale file whose maximum lies below its minimum (written by an older
+// version, or by hand) is drawn between its two numbers, at start and after
+// every rebuild; the Y scale dialog opens on that range and its OK keeps it
+// in the file in order.
+TEST_F(ViewerWindow, KeptScalesWithTheMaximumBelowTheMinimumAreDrawnBetweenThem)
+{
+    makeCfg();
+    {
+        mdlZQ540_Plotta src;
+        src.sprdHSM.setText(kHsmY1Min, 1, "40");
+        src.sprdHSM.setText(kHsmY1Max, 1, "10");
+        src.sprdHSM.setText(kHsmY2Min, 1, "80");
+        src.sprdHSM.setText(kHsmY2Max, 1, "-20.5");
+        ASSERT_TRUE(GridFile::save(src.sprdHSM, home_ + "/CFG/HSM.CFG", false));
+    }
+    frmPL_Main& w = open();
+    Chart& c = *w.Chart1;
+    const auto expectDrawn = [&] {
+        EXPECT_EQ(c.axisMin(ChartAxis::Y), 10);
+        EXPECT_EQ(c.axisMax(ChartAxis::Y), 40);
+        EXPECT_EQ(c.axisMin(ChartAxis::Y2), -20.5);
+        EXPECT_EQ(c.axisMax(ChartAxis::Y2), 80);
+    };
+    expectDrawn();
+    load(write("a.DAT", kThree));
+    expectDrawn();
+    {
+        frmPL_YScale dlg(m_.sprdHSM, c, dialogs_);
+        EXPECT_EQ(dlg.txtY1Min->text(), QStringLiteral("10.0"));
+        EXPECT_EQ(dlg.txtY1Max->text(), QStringLiteral("40.0"));
+        dlg.btnOK_Click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    expectDrawn();
+    mdlZQ540_Plotta kept;
+    ASSERT_TRUE(GridFile::load(kept.sprdHSM, home_ + "/CFG/HSM.CFG"));
+    EXPECT_EQ(kept.sprdHSM.text(kHsmY1Min, 1), "10.0");
+    EXPECT_EQ(kept.sprdHSM.text(kHsmY1Max, 1), "40.0");
+    EXPECT_EQ(kept.sprdHSM.text(kHsmY2Min, 1), "-20.5");
+    EXPECT_EQ(kept.sprdHSM.text(kHsmY2Max, 1), "80.0");
 }
 
 TEST_F(ViewerWindow, LoadsAFileAndRebuildsTheChart)
@@ -347,6 +393,70 @@ TEST_F(ViewerWindow, CrosshairReadOut)
     w.Chart1_MouseLeft();
     EXPECT_FALSE(w.Chart1->constantLine(ChartModel::kConstantX).visible);
     EXPECT_FALSE(w.Chart1->constantLine(ChartModel::kConstantY).visible);
+}
+
+// The read-out stands for the chart under the pointer. When the chart's
+// points, labels, axes or decimals change (a zoom, a label format, a scale,
+// the decimals, another file) it is taken again at the pointer while that is
+// over the plot, as a move there would take it, and cleared once the pointer
+// has left the plot.
+TEST_F(ViewerWindow, CrosshairReadOutFollowsTheChart)
+{
+    frmPL_Main& w = open();
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        char l[64];
+        std::snprintf(l, sizeof l, "2024-03-05\t%02d:%02d:%02d\t1\t%d\t%d\r\n", i / 3600, i / 60 % 60, i % 60, i,
+                      i % 100);
+        bytes += l;
+    }
+    load(write("a.DAT", bytes));
+    w.show();
+    Chart& c = *w.Chart1;
+    const int x = static_cast<int>(c.valueToPixel(ChartAxis::X, 500.0));
+    const int y = c.plotRect().center().y();
+    const auto readOut = [&] { return std::array<QString, 3>{w.statusPanel(4), w.statusPanel(6), w.statusPanel(8)}; };
+    w.Chart1_MouseMoving(x, y);
+    ASSERT_EQ(w.statusPanel(4), QStringLiteral("2024-03-05 00:08:20"));
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"zoom", [&] {
+             w.mGraphZoom_Click();
+             c.zoomX(400, 450);
+         }},
+        {"scroll", [&] { c.scrollX(20); }},
+        {"label format", [&] { w.mGraphXFormatItem[1]->trigger(); }},
+        {"Y1 decimals", [&] { c.setAxisDecimals(ChartAxis::Y, 0); }},
+        {"Y scales", [&] {
+             c.setAxisMin(ChartAxis::Y, -2000);
+             c.setAxisMax(ChartAxis::Y2, 400);
+         }},
+        {"another file", [&] { load(write("b.DAT", kThree)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const auto before = readOut();
+        change();
+        const auto after = readOut();
+        EXPECT_NE(after, before);
+        w.Chart1_MouseMoving(x, y);
+        EXPECT_EQ(after, readOut()) << "not what a move to the pointer shows";
+    }
+
+    // The pointer leaves: the read-out keeps the last values until the chart
+    // changes, then it is cleared.
+    w.Chart1_MouseLeft();
+    EXPECT_FALSE(w.statusPanel(6).isEmpty());
+    load(write("a.DAT", bytes));
+    for (int panel : {4, 6, 8})
+        EXPECT_TRUE(w.statusPanel(panel).isEmpty()) << panel;
+    EXPECT_FALSE(c.constantLine(ChartModel::kConstantX).visible);
+    w.Chart1_MouseMoving(x, y);
+    EXPECT_EQ(w.statusPanel(4), QStringLiteral("2024-03-05 00:08:20"));
+    w.Chart1_MouseLeft();
+    w.mGraphXFormatItem[2]->trigger();  // Elapsed Time
+    for (int panel : {4, 6, 8})
+        EXPECT_TRUE(w.statusPanel(panel).isEmpty()) << panel;
 }
 
 TEST_F(ViewerWindow, ToolbarAndSwitches)
