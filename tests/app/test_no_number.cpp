@@ -25,21 +25,17 @@
 #include <QTest>
 
 #include "GermanLocale.h"
+#include "Groups2Fixture.h"
 #include "GroupWindows.h"
 #include "ParamRegisters.h"
-#include "ParameterForms.h"
 #include "QtTestApp.h"
-#include "ScriptedDialogs.h"
 #include "SingleMeterPanel.h"
-#include "VirtualClock.h"
 #include "frmZQ540_GAlarm.h"
 #include "frmZQ540_GInput.h"
 #include "frmZQ540_GOutput.h"
 #include "frmZQ540_GPID.h"
 #include "frmZQ540_Multi_PTN.h"
 #include "frmZQ540_Multi_SV.h"
-#include "frmZQ540_Parameter.h"
-#include "mdlZQ540.h"
 
 using namespace zq;
 
@@ -83,19 +79,15 @@ struct Path {
     std::function<Outcome(const QString&)> enter;  // types the text and commits it
 };
 
-class NoNumber : public ::testing::Test {
+// The parameter setup's fixture (map window, forms, scripted dialogs, the
+// write-list helpers) with the single-meter panel beside it.
+class NoNumber : public zqtest::Groups2Fixture {
 protected:
-    VirtualClock clock;
-    mdlZQ540 m;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<ParameterForms> forms;
     std::unique_ptr<SingleMeterPanel> panel;
 
     void SetUp() override {
         ASSERT_FALSE(kHome.empty());
-        m.BuildMeterList({1});
-        m.gSelMeter = 0;
-        m.gSelAddr = 1;
+        Groups2Fixture::SetUp();
         // The selected meter polled: DP-P 1, SV number 2, start pattern 7.
         for (int c = 2; c <= 29; ++c) m.MonitorTable.setText(c, 1, "0");
         m.MonitorTable.setText(MonCol::Addr, 1, "1");
@@ -106,28 +98,20 @@ protected:
         m.MonitorTable.setText(MonCol::CMPT, 1, "7");
         // Every parameter read as 1, DP-P 1: every field shows a number.
         for (int reg = 0; reg < 700; ++reg)
-            if (FindRegister(reg)) m.RawParamTable.setText(MapValueCol(reg), MapRow(reg), "1");
-        forms = std::make_unique<ParameterForms>(m, clock, dialogs);
-        forms->setMeterLabelSource([] { return QStringLiteral("1"); });
-        forms->setModalRunner([](QDialog&) { return 0; });
-        forms->Parameter().RefreshDisplay();
+            if (FindRegister(reg)) setRaw(reg, "1");
+        map();
         panel = std::make_unique<SingleMeterPanel>(m, clock, dialogs);
         panel->show();
         panel->Display();
     }
     void TearDown() override {
         panel.reset();
-        forms.reset();
+        Groups2Fixture::TearDown();
     }
 
     // Clears what an attempt leaves, so that the next one is seen alone.
     void forget() {
-        m.gReqCode = 0;
-        m.gWrCount = m.gWrCount2 = 0;
-        m.gWrRegs.clear();
-        m.gWrValues.clear();
-        m.gWrRegs2.clear();
-        m.gWrValues2.clear();
+        forgetWrite();
         m.gPendingMeter = -1;
         dialogs.clear();
     }

@@ -289,7 +289,7 @@ TEST(WriteLists, DescriptionsWriteTheirRegistersInOrderWithRequest101) {
 
 TEST(WriteLists, RoundingDirectAndViaText) {
     GroupDesc desc = GTransDesc();
-    FieldValues v{{"cmbTRANS", {"PV", "PV", "0"}}, {"txtTRANSH", {}}, {"txtTRANSL", {}}};
+    FieldValues v{{"cmbTRANS", {"PV", "PV", "0"}}, {"txtTRANSH", {}}, {"txtTRANSL", {"0", "0", "0"}}};
     auto at = [&](const std::string& text, int dp, Rounding r) {
         desc.rounding = r;
         return single(desc, v, "txtTRANSH", text, dp);
@@ -402,7 +402,9 @@ TEST(WriteLists, CodedBoxes) {
     };
     for (const auto& c : cases) {
         FieldValues v;
-        for (const auto& f : c.desc->fields) v.emplace_back(f.control, FieldValue{"", "<loaded>", "7"});
+        // Number fields hold a number: a text without one is refused.
+        for (const auto& f : c.desc->fields)
+            v.emplace_back(f.control, FieldValue{f.encoding == Encoding::Code ? "" : "0", "<loaded>", "7"});
         EXPECT_EQ(single(*c.desc, v, c.control, c.text, 0), c.want) << c.control << " " << c.text;
     }
     EXPECT_EQ(frmZQ540_GUO_UOTextToCode("SOAK"), 25);
