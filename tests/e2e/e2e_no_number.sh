@@ -9,7 +9,9 @@
 # the box stays open with "abc" (no-number-box.png). The box is then emptied
 # and Enter pressed (refused again), then "12.5" typed with Enter. The
 # simulator's request log must hold exactly one write of register 0301, with
-# 125 (007D).
+# 125 (007D). Then Multi Control's target-SV dialog for meter 1, SV1 given
+# "abc": refused by name (no-number-multi-sv.png), the dialog stays open
+# (no-number-multi-sv-open.png) and nothing is written.
 set -euo pipefail
 
 zq=$1
@@ -80,5 +82,45 @@ sleep 1.5
 [ "$(writes)" -eq 1 ] || fail "$(writes) writes of 0301, expected one"
 grep -q $'\t''01DWR,01,0301,007D' "$work/sim.log" || fail "0301 written as $(grep -o '01DWR,01,0301,[0-9A-F]*' "$work/sim.log")"
 echo "e2e: $(grep -o '01DWR,01,0301,[0-9A-F]*' "$work/sim.log") and no other write of 0301"
+
+# Multi Control's target-SV dialog of row 1 (Enter on its SV NO cell): SV1
+# given "abc" is refused by name and the dialog stays open; nothing written.
+mark=$(wc -l <"$work/sim.log")
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key c
+waitfor 100 findtitled "Multi Control" || fail "Multi Control did not open"
+grid=$win
+xdotool windowfocus --sync "$grid" 2>/dev/null || xdotool windowfocus "$grid"
+sleep 1
+xdotool key --clearmodifiers ctrl+Home
+for _ in $(seq 19); do xdotool key Right; done
+xdotool key Return
+waitfor 50 findtitled "Target SV (FIX RUN)" || fail "the target-SV dialog did not open"
+svdlg=$win
+xdotool windowfocus --sync "$svdlg" 2>/dev/null || xdotool windowfocus "$svdlg"
+sleep 1
+xdotool key Tab ctrl+a
+xdotool type --delay 30 abc
+xdotool key --clearmodifiers Return
+waitfor 50 findbox || fail "no message box after OK with SV1 abc"
+sleep 0.5
+import -window "$box" "$out/no-number-multi-sv.png" || fail "no screenshot of the multi refusal"
+echo "e2e: screenshot $out/no-number-multi-sv.png"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+waitfor 50 boxgone || fail "the message box did not close"
+sleep 0.5
+findtitled "Target SV (FIX RUN)" || fail "the target-SV dialog closed after the refusal"
+xdotool windowfocus --sync "$svdlg" 2>/dev/null || xdotool windowfocus "$svdlg"
+import -window "$svdlg" "$out/no-number-multi-sv-open.png" || fail "no screenshot of the open dialog"
+echo "e2e: screenshot $out/no-number-multi-sv-open.png"
+xdotool key Escape
+waitfor 50 gone "Target SV (FIX RUN)" || fail "the target-SV dialog did not close"
+tail -n +"$((mark + 1))" "$work/sim.log" | grep -q DWR && fail "the refused dialog wrote: $(tail -n +"$((mark + 1))" "$work/sim.log" | grep DWR | head -3)"
+xdotool windowfocus --sync "$grid" 2>/dev/null || xdotool windowfocus "$grid"
+xdotool key Escape
+waitfor 50 gone "Multi Control" || fail "Multi Control did not close"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 e2e_quit
 echo "e2e: PASS"
