@@ -104,9 +104,9 @@ int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor);
 extern const char* const kNotPolledMessage;
 
 // The captions by which the dialogs' refusals name their fields.
-extern const char* const kPatternField;             // "Pattern Number (CMPT)"
-extern const char* const kSvNoField;                // "SV No. Select (SVNO)"
-std::string SetValueField(int box);                 // box 0..3: "Set Value 1 (SV1)" ..
+extern const char* const kPatternField;  // "Pattern Number (CMPT)"
+extern const char* const kSvNoField;     // "SV No. Select (SVNO)"
+std::string SetValueField(int box);      // box 0..3: "Set Value 1 (SV1)" .. "Set Value 4 (SV4)"
 
 struct PtnDialogCommit {
     std::string boxText;             // the box after its input check (1..30)

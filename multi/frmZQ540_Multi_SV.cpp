@@ -52,15 +52,15 @@ void frmZQ540_Multi_SV::btnOK_Click() {
     const SvDialogCommit c = CommitTargetSvs(cmbSVNO->currentText().toStdString(), boxes,
                                              m_.MonitorTable.text(MonCol::DPP, meter + 1));
     showText(cmbSVNO, QString::fromStdString(c.svnoText));
-    if (c.refusedBox == kSvNoBox) {
-        dialogs_.messageBox(QString::fromStdString(c.message));
-        cmbSVNO->setFocus();
-        return;
-    }
     if (c.refusedBox >= 0) {
+        // Nothing is written; the refused box gets the focus, its text kept.
         dialogs_.messageBox(QString::fromStdString(c.message));
-        txtSV[c.refusedBox]->setFocus();
-        txtSV[c.refusedBox]->selectAll();
+        if (c.refusedBox == kSvNoBox) {
+            cmbSVNO->setFocus();
+        } else {
+            txtSV[c.refusedBox]->setFocus();
+            txtSV[c.refusedBox]->selectAll();
+        }
         return;
     }
     if (c.list.empty()) return;
