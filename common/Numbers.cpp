@@ -30,8 +30,11 @@ constexpr std::int64_t kExpLimit = 1'000'000'000;  // far beyond any double
 // are skipped, as the programs' plain number reader always did ("1 234" is
 // 1234). Reading stops at the first character that cannot continue the number.
 // An exponent ("E"/"e", optional sign, digits) counts only when digits follow.
-Decimal parseDecimal(std::string_view text) {
+// `found`, when given, tells whether the text starts with a number at all
+// (a zero is a number; "", "-", "." and "abc" are none).
+Decimal parseDecimal(std::string_view text, bool* found = nullptr) {
     Decimal d;
+    if (found) *found = false;
     std::size_t i = 0;
     const std::size_t n = text.size();
     auto skipBlanks = [&] { while (i < n && isBlank(text[i])) ++i; };
@@ -61,6 +64,7 @@ Decimal parseDecimal(std::string_view text) {
         }
     }
     if (!anyDigit) return Decimal{};
+    if (found) *found = true;
 
     // Optional exponent; taken only when at least one digit follows it.
     std::int64_t exponent = 0;
@@ -184,6 +188,14 @@ std::string placeDigits(bool negative, std::string digits, std::int64_t decimals
 }  // namespace
 
 double readNumber(std::string_view text) { return toDouble(parseDecimal(text)); }
+
+bool hasLeadingNumber(std::string_view text) {
+    bool found = false;
+    parseDecimal(text, &found);
+    return found;
+}
+
+std::string noNumberText(std::string_view field) { return std::string(field) + ": enter a number."; }
 
 double readNumber(const char* text) { return text ? readNumber(std::string_view(text)) : 0.0; }
 

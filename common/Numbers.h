@@ -24,6 +24,15 @@ double readNumber(const QString& text);
 // Picks the text overload for string literals (a null pointer reads 0).
 double readNumber(const char* text);
 
+// Whether a text starts with a number by readNumber's grammar (optional
+// blanks and sign, digits and/or one "." with at least one digit): "0", " 12",
+// "12abc", "-.5" and "1e2" do; "", "  ", "abc", "-", ".", "+." and digits of
+// other scripts do not. A box whose text writes a meter value refuses a text
+// without one instead of writing it as 0.
+bool hasLeadingNumber(std::string_view text);
+// The message of that refusal, naming the field: "<field>: enter a number.".
+std::string noNumberText(std::string_view field);
+
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 // Values beyond the 64-bit range are held to it; NaN gives 0.
 std::int64_t roundHalfEven(double v);

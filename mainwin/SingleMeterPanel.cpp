@@ -17,6 +17,7 @@
 #include "Chart.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Numbers.h"
 #include "ProgramFolder.h"
 #include "mdlZQ540.h"
 
@@ -25,6 +26,10 @@ namespace zq {
 namespace {
 
 constexpr int kRefreshMs = 500;
+// Captions of the three click-to-edit fields; a refusal names its field by them.
+constexpr const char* kPtnCaption = "PTN";
+constexpr const char* kSvNoCaption = "SV NO";
+constexpr const char* kTsvCaption = "TSV";
 const QColor kLampOn(0, 230, 0);
 const QColor kAlarmOn(255, 40, 40);
 
@@ -130,12 +135,12 @@ void SingleMeterPanel::buildUi() {
     lblTime_Rest = named(new QLabel(this), "lblTime_Rest");
     lblSVNO = named(new ClickLabel("0", this), "lblSVNO");
     lblTSV = named(new ClickLabel("0", this), "lblTSV");
-    const std::array<std::pair<const char*, QLabel*>, 6> rows = {{{"PTN", lblCPTN},
+    const std::array<std::pair<const char*, QLabel*>, 6> rows = {{{kPtnCaption, lblCPTN},
                                                                   {"SEG", lblCSEG},
                                                                   {"Run Time", lblTime_RUN},
                                                                   {"Rest Time", lblTime_Rest},
-                                                                  {"SV NO", lblSVNO},
-                                                                  {"TSV", lblTSV}}};
+                                                                  {kSvNoCaption, lblSVNO},
+                                                                  {kTsvCaption, lblTSV}}};
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         QLabel* field = rows[static_cast<std::size_t>(i)].second;
         field->setFrameShape(QFrame::Panel);
@@ -333,9 +338,18 @@ void SingleMeterPanel::lblCPTN_Click() {
 void SingleMeterPanel::lblSVNO_Click() { txtSVNO->ShowWith(lblSVNO->text()); }
 void SingleMeterPanel::lblTSV_Click() { txtTSV->ShowWith(lblTSV->text()); }
 
-void SingleMeterPanel::commit(const std::optional<WriteEntry>& e, MyText* box) {
-    if (e) {
-        QueueWrite(m_, *e);
+void SingleMeterPanel::commit(const BoxCommit& c, MyText* box, const char* caption) {
+    if (c.refusal == BoxRefusal::NoNumber) {
+        // Nothing is written: the box stays open with its text for a number.
+        dialogs_.messageBox(qs(noNumberText(caption)));
+        // The message took the focus, which hid the box: show it again.
+        box->show();
+        box->raise();
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (c.write) {
+        QueueWrite(m_, *c.write);
         if (writeQueued) writeQueued();
     }
     box->hide();
@@ -347,7 +361,7 @@ void SingleMeterPanel::txtPTN_InputCheck() {
 }
 
 void SingleMeterPanel::txtPTN_Commit(const QString&, const QString&) {
-    commit(CommitPattern(ss(txtPTN->text())), txtPTN);
+    commit(CommitPattern(ss(txtPTN->text())), txtPTN, kPtnCaption);
 }
 
 void SingleMeterPanel::txtPTN_LostFocus() { txtPTN->hide(); }
@@ -358,7 +372,7 @@ void SingleMeterPanel::txtSVNO_InputCheck() {
 }
 
 void SingleMeterPanel::txtSVNO_Commit(const QString&, const QString&) {
-    commit(CommitSvNo(ss(txtSVNO->text())), txtSVNO);
+    commit(CommitSvNo(ss(txtSVNO->text())), txtSVNO, kSvNoCaption);
 }
 
 void SingleMeterPanel::txtSVNO_LostFocus() { txtSVNO->hide(); }
@@ -369,10 +383,10 @@ void SingleMeterPanel::txtTSV_Commit(const QString&, const QString&) {
     const int row = m_.gSelMeter + 1;
     const bool valid = row >= 1 && row <= m_.MonitorTable.maxRows();
     const std::int64_t dp = valid ? WholeNumber(m_.MonitorTable.text(MonCol::DPP, row)) : 0;
-    const TsvCommit c = CommitTargetSv(ss(txtTSV->text()), ss(lblSVNO->text()), dp);
-    commit(c.write, txtTSV);
+    const BoxCommit c = CommitTargetSv(ss(txtTSV->text()), ss(lblSVNO->text()), dp);
+    commit(c, txtTSV, kTsvCaption);
     // An SV number outside 1..4 names no set value: nothing is written, silently.
-    if (c.refusal == TsvRefusal::Range) dialogs_.messageBox(qs(TsvRangeMessage(ClampDecPoint(dp))));
+    if (c.refusal == BoxRefusal::Range) dialogs_.messageBox(qs(TsvRangeMessage(ClampDecPoint(dp))));
 }
 
 void SingleMeterPanel::txtTSV_LostFocus() { txtTSV->hide(); }

@@ -162,7 +162,9 @@ private:
     void runButton(RunButton b);
     void setLamp(QLabel* lamp, bool lit);
     void showPicture(int index);
-    void commit(const std::optional<WriteEntry>& e, MyText* box);
+    // Queues the commit's write and hides the box; a text with no number is
+    // refused with a message naming the field, and the box stays open.
+    void commit(const BoxCommit& c, MyText* box, const char* caption);
     static void setIfChanged(QLabel* label, const std::string& text);
 
     mdlZQ540& m_;

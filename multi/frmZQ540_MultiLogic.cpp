@@ -13,6 +13,13 @@ const std::array<int, 6> kMultiRunLampBits = {NowPRG, NowRST, NowFIX, NowHLD, No
 
 const char* const kNotPolledMessage = "No values of this meter yet.";
 const char* const kInputSvMessage = "Input SV.";
+const char* const kPatternField = "Pattern Number (CMPT)";
+const char* const kSvNoField = "SV No. Select (SVNO)";
+
+std::string SetValueField(int box) {
+    const std::string n = std::to_string(box + 1);
+    return "Set Value " + n + " (SV" + n + ")";
+}
 
 const std::vector<MultiHeaderCell>& MultiHeaderCells() {
     static const std::vector<MultiHeaderCell> cells = {
@@ -128,7 +135,9 @@ int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor) {
 PtnDialogCommit CommitStartPattern(const std::string& boxText) {
     PtnDialogCommit c;
     c.boxText = CheckPatternText(boxText);
-    c.write = CommitPattern(c.boxText);
+    const BoxCommit b = CommitPattern(c.boxText);
+    c.write = b.write;
+    if (b.refusal == BoxRefusal::NoNumber) c.message = noNumberText(kPatternField);
     return c;
 }
 
@@ -146,15 +155,21 @@ SvDialogCommit CommitTargetSvs(const std::string& svnoText, const std::array<std
                                const std::string& dpText) {
     SvDialogCommit c;
     c.svnoText = CheckSvNoText(svnoText);
-    const std::optional<WriteEntry> svno = CommitSvNo(c.svnoText);
-    if (!svno) return c;  // cannot happen after the input check; nothing is written
-    std::vector<WriteEntry> list{*svno};
+    const BoxCommit svno = CommitSvNo(c.svnoText);
+    if (svno.refusal == BoxRefusal::NoNumber) {
+        c.refusedBox = kSvNoBox;
+        c.message = noNumberText(kSvNoField);
+        return c;
+    }
+    if (!svno.write) return c;  // cannot happen after the input check; nothing is written
+    std::vector<WriteEntry> list{*svno.write};
     const std::int64_t dp = WholeNumber(dpText);
     for (int k = 1; k <= kSvCount; ++k) {
         // The panel's target SV commit scales SV k exactly as its own box does.
-        const TsvCommit t = CommitTargetSv(boxes[static_cast<std::size_t>(k - 1)], std::to_string(k), dp);
+        const BoxCommit t = CommitTargetSv(boxes[static_cast<std::size_t>(k - 1)], std::to_string(k), dp);
         if (!t.write) {
             c.refusedBox = k - 1;
+            c.message = t.refusal == BoxRefusal::NoNumber ? noNumberText(SetValueField(k - 1)) : kInputSvMessage;
             return c;
         }
         list.push_back(*t.write);

@@ -103,9 +103,15 @@ int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor);
 // The message of a dialog whose meter has not been polled.
 extern const char* const kNotPolledMessage;
 
+// The captions by which the dialogs' refusals name their fields.
+extern const char* const kPatternField;  // "Pattern Number (CMPT)"
+extern const char* const kSvNoField;     // "SV No. Select (SVNO)"
+std::string SetValueField(int box);      // box 0..3: "Set Value 1 (SV1)" .. "Set Value 4 (SV4)"
+
 struct PtnDialogCommit {
     std::string boxText;             // the box after its input check (1..30)
     std::optional<WriteEntry> write; // register 100
+    std::string message;             // the refusal, when nothing is written
 };
 PtnDialogCommit CommitStartPattern(const std::string& boxText);
 
@@ -118,13 +124,19 @@ struct SvDialogView {
 };
 SvDialogView LoadSvDialog(const CellTable& monitor, int row);
 
-// The message of a refused set value.
+// The message of a set value outside the register's range.
 extern const char* const kInputSvMessage;
+
+// refusedBox of the SV number box.
+constexpr int kSvNoBox = 4;
 
 struct SvDialogCommit {
     std::string svnoText;            // the SV number box after its input check (1..4)
     std::vector<WriteEntry> list;    // 300..304 when nothing is refused
-    int refusedBox = -1;             // 0..3: that set value lies outside 16 bits
+    // The first box refused: 0..3 a set value (no number, or outside 16
+    // bits), kSvNoBox the SV number (no number); -1 none.
+    int refusedBox = -1;
+    std::string message;             // the refusal, when nothing is written
 };
 SvDialogCommit CommitTargetSvs(const std::string& svnoText, const std::array<std::string, 4>& boxes,
                                const std::string& dpText);

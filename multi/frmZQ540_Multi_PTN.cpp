@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "Dialogs.h"
 #include "frmZQ540_MultiLogic.h"
 #include "mdlZQ540.h"
 
@@ -29,6 +30,12 @@ void frmZQ540_Multi_PTN::btnOK_Click() {
     if (meter < 0) return;
     const PtnDialogCommit c = CommitStartPattern(txtPTN->text().toStdString());
     txtPTN->setText(QString::fromStdString(c.boxText));
+    if (!c.message.empty()) {
+        dialogs_.messageBox(QString::fromStdString(c.message));
+        txtPTN->setFocus();
+        txtPTN->selectAll();
+        return;
+    }
     if (!c.write) return;
     QueueMeterWrite(m_, {*c.write}, meter, ReqWriteMeter);
     accept();

@@ -53,9 +53,14 @@ void frmZQ540_Multi_SV::btnOK_Click() {
                                              m_.MonitorTable.text(MonCol::DPP, meter + 1));
     showText(cmbSVNO, QString::fromStdString(c.svnoText));
     if (c.refusedBox >= 0) {
-        dialogs_.messageBox(QString::fromUtf8(kInputSvMessage));
-        txtSV[c.refusedBox]->setFocus();
-        txtSV[c.refusedBox]->selectAll();
+        // Nothing is written; the refused box gets the focus, its text kept.
+        dialogs_.messageBox(QString::fromStdString(c.message));
+        if (c.refusedBox == kSvNoBox) {
+            cmbSVNO->setFocus();
+        } else {
+            txtSV[c.refusedBox]->setFocus();
+            txtSV[c.refusedBox]->selectAll();
+        }
         return;
     }
     if (c.list.empty()) return;

@@ -41,17 +41,20 @@ std::optional<std::int64_t> ScaleText(const std::string& text, int power, Roundi
     return roundHalfEven(p);
 }
 
-std::string OutOfRangeMessage(const FieldDesc& f) {
+namespace {
+// "Set Value 1 (SV1)": the caption and, when it has one, the mnemonic.
+std::string fieldName(const FieldDesc& f) {
     std::string name = f.caption;
     if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
-    return name + ": value out of range.";
+    return name;
 }
+}  // namespace
 
-std::string NotAnItemMessage(const FieldDesc& f) {
-    std::string name = f.caption;
-    if (!f.mnemonic.empty()) name += " (" + f.mnemonic + ")";
-    return name + ": choose an item of the list.";
-}
+std::string OutOfRangeMessage(const FieldDesc& f) { return fieldName(f) + ": value out of range."; }
+
+std::string NotAnItemMessage(const FieldDesc& f) { return fieldName(f) + ": choose an item of the list."; }
+
+std::string NoNumberMessage(const FieldDesc& f) { return noNumberText(fieldName(f)); }
 
 std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,
                                                    Rounding rounding) {
@@ -75,14 +78,15 @@ std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const Fi
         break;
     }
     case Encoding::Integer:
-        raw = ScaleText(v.text, 0, rounding);
-        break;
     case Encoding::ScaledDP:
-        raw = ScaleText(v.text, dp, rounding);
+    case Encoding::Tenths: {
+        // A number box (or a numeric drop-down) whose text holds no number
+        // writes nothing: an emptied box is not a 0.
+        if (!hasLeadingNumber(v.text)) return EncodeError{f.control, NoNumberMessage(f)};
+        const int power = f.encoding == Encoding::Integer ? 0 : f.encoding == Encoding::Tenths ? 1 : dp;
+        raw = ScaleText(v.text, power, rounding);
         break;
-    case Encoding::Tenths:
-        raw = ScaleText(v.text, 1, rounding);
-        break;
+    }
     }
     if (!raw || *raw < kRawMin || *raw > kRawMax) return EncodeError{f.control, OutOfRangeMessage(f)};
     return static_cast<std::int32_t>(*raw);

@@ -93,7 +93,9 @@ struct EncodeError {
     std::string message;  // short, names the field
 };
 
-// Raw value of one field, or an error when it falls outside -32768..32767.
+// Raw value of one field, or an error when it falls outside -32768..32767,
+// when a number field's text holds no number, or when a coded box that
+// refuses other texts holds no item.
 std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,
                                                    Rounding rounding);
 
@@ -118,5 +120,7 @@ std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupDesc& desc, con
 std::string OutOfRangeMessage(const FieldDesc& f);
 // Text of the refusal of a coded box whose text is no item (miss.refuse).
 std::string NotAnItemMessage(const FieldDesc& f);
+// Text of the refusal of a number field whose text holds no number.
+std::string NoNumberMessage(const FieldDesc& f);
 
 }  // namespace zq

@@ -207,6 +207,7 @@ std::string GivenUpLine(const GivenUpRequest& g) {
 }
 
 std::string ClampBoxText(const std::string& text, int lo, int hi) {
+    if (!hasLeadingNumber(text)) return text;
     const double v = readNumber(text);
     if (v < lo) return std::to_string(lo);
     if (v > hi) return std::to_string(hi);
@@ -217,30 +218,30 @@ std::string CheckPatternText(const std::string& text) { return ClampBoxText(text
 std::string CheckSvNoText(const std::string& text) { return ClampBoxText(text, 1, kSvCount); }
 
 namespace {
-std::optional<WriteEntry> wholeWrite(int reg, const std::string& text) {
+BoxCommit refused(BoxRefusal why) {
+    BoxCommit c;
+    c.refusal = why;
+    return c;
+}
+
+BoxCommit wholeWrite(int reg, const std::string& text) {
+    if (!hasLeadingNumber(text)) return refused(BoxRefusal::NoNumber);
     const std::int64_t v = WholeNumber(text);
-    if (!fitsRegister(v)) return std::nullopt;
-    return WriteEntry{reg, static_cast<std::int32_t>(v)};
+    if (!fitsRegister(v)) return refused(BoxRefusal::Range);
+    return BoxCommit{WriteEntry{reg, static_cast<std::int32_t>(v)}, BoxRefusal::None};
 }
 }  // namespace
 
-std::optional<WriteEntry> CommitPattern(const std::string& boxText) { return wholeWrite(kRegCMPT, boxText); }
-std::optional<WriteEntry> CommitSvNo(const std::string& boxText) { return wholeWrite(kRegSVNO, boxText); }
+BoxCommit CommitPattern(const std::string& boxText) { return wholeWrite(kRegCMPT, boxText); }
+BoxCommit CommitSvNo(const std::string& boxText) { return wholeWrite(kRegSVNO, boxText); }
 
-TsvCommit CommitTargetSv(const std::string& boxText, const std::string& svNoText, std::int64_t dp) {
-    TsvCommit c;
+BoxCommit CommitTargetSv(const std::string& boxText, const std::string& svNoText, std::int64_t dp) {
     const std::int64_t sv = WholeNumber(svNoText);
-    if (sv < 1 || sv > kSvCount) {
-        c.refusal = TsvRefusal::SvNumber;
-        return c;
-    }
+    if (sv < 1 || sv > kSvCount) return refused(BoxRefusal::SvNumber);
+    if (!hasLeadingNumber(boxText)) return refused(BoxRefusal::NoNumber);
     const std::optional<std::int64_t> raw = scaleDecimal(boxText, ClampDecPoint(dp));
-    if (!raw || !fitsRegister(*raw)) {
-        c.refusal = TsvRefusal::Range;
-        return c;
-    }
-    c.write = WriteEntry{kRegSVNO + static_cast<int>(sv), static_cast<std::int32_t>(*raw)};
-    return c;
+    if (!raw || !fitsRegister(*raw)) return refused(BoxRefusal::Range);
+    return BoxCommit{WriteEntry{kRegSVNO + static_cast<int>(sv), static_cast<std::int32_t>(*raw)}, BoxRefusal::None};
 }
 
 std::string TsvRangeMessage(int dp) {

@@ -164,25 +164,28 @@ std::string GivenUpLine(const GivenUpRequest& g);
 // ---- click-to-edit fields ----------------------------------------------------------
 
 // Input checks: a number below lo becomes lo, above hi becomes hi (as text);
-// a text within the range is left as typed.
+// a text within the range, and a text with no number (which the commit
+// refuses), are left as typed.
 std::string ClampBoxText(const std::string& text, int lo, int hi);
 std::string CheckPatternText(const std::string& text);  // 1..30
 std::string CheckSvNoText(const std::string& text);     // 1..4
 
-// Commits. Nothing when no register can be written (value outside
-// -32768..32767, or an SV number outside 1..4 for the target SV).
-std::optional<WriteEntry> CommitPattern(const std::string& boxText);
-std::optional<WriteEntry> CommitSvNo(const std::string& boxText);
-
-enum class TsvRefusal { None, SvNumber, Range };
-struct TsvCommit {
-    std::optional<WriteEntry> write;
-    TsvRefusal refusal = TsvRefusal::None;
+// Why a commit writes nothing: the text holds no number, the SV number shown
+// names no set value (1..4), or the value lies outside -32768..32767.
+enum class BoxRefusal { None, NoNumber, SvNumber, Range };
+struct BoxCommit {
+    std::optional<WriteEntry> write;  // set exactly when refusal is None
+    BoxRefusal refusal = BoxRefusal::None;
 };
+
+// Commits: register 100 or 300 := the box's number, half-even.
+BoxCommit CommitPattern(const std::string& boxText);
+BoxCommit CommitSvNo(const std::string& boxText);
 // Target SV: register 300 + the SV number shown, value = box number x 10^DP
-// (DP held to 0..3) on its decimal text, half-even.
-TsvCommit CommitTargetSv(const std::string& boxText, const std::string& svNoText, std::int64_t dp);
-// The message a refused target SV shows.
+// (DP held to 0..3) on its decimal text, half-even. The SV number is judged
+// first: a box that could be written nowhere is not asked for its number.
+BoxCommit CommitTargetSv(const std::string& boxText, const std::string& svNoText, std::int64_t dp);
+// The message of a target SV outside the register's range.
 std::string TsvRangeMessage(int dp);
 
 }  // namespace zq

@@ -86,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"1e-400", 0}, ReadCase{"--5", 0}, ReadCase{"１２", 0},
                     ReadCase{"12\xEC\x98\xA8", 12}));
 
+// Whether a text holds a number at all, by the reader's own grammar: a text
+// without one still reads 0, but a box that writes a meter refuses it.
+TEST(HasLeadingNumber, SameGrammarAsTheReader) {
+    struct Case {
+        const char* text;
+        bool number;
+    };
+    const Case cases[] = {
+        {"", false},      {"  ", false},    {"\t", false},      {"abc", false},  {"-", false},
+        {".", false},     {"+.", false},    {"-.", false},      {"- .", false},  {"e5", false},
+        {"E", false},     {"--5", false},   {"+-1", false},     {"\xD9\xA1\xD9\xA2", false},  // Arabic-Indic 12
+        {"１２", false},   {"x12", false},   {",5", false},
+        {"0", true},      {"-0", true},     {"0.0", true},      {"12", true},    {" 12", true},
+        {"12abc", true},  {"1e2", true},    {"1e", true},       {"-.5", true},   {"5.", true},
+        {"+7", true},     {"- 5", true},    {"1,5", true},      {"1 234", true}, {"12\xD9\xA1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zq::hasLeadingNumber(c.text), c.number) << '"' << c.text << '"';
+        // The reader is unchanged: a text without a number still reads 0.
+        if (!c.number) EXPECT_EQ(zq::readNumber(c.text), 0.0) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(zq::readNumber("1e2"), 100.0);
+    EXPECT_EQ(zq::noNumberText("TSV"), "TSV: enter a number.");
+}
+
 TEST(ReadNumberLimits, HugeMagnitudesHoldToLargestDouble) {
     const double big = std::numeric_limits<double>::max();
     EXPECT_EQ(zq::readNumber("1e309"), big);

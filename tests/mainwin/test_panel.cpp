@@ -283,9 +283,15 @@ TEST_F(PanelTest, PatternBoxPresetsFromTheSelectedRowAndHoldsItsRange) {
     EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>{30});
     EXPECT_EQ(m.gReqCode, 100);
 
+    // No number: refused by name, nothing queued, the box stays open with its text.
+    m.gReqCode = 0;
     clickOn(panel->lblCPTN);
     type(panel->txtPTN, "x");
-    EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>{1});
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>{30});
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("PTN: enter a number.")});
+    EXPECT_TRUE(panel->txtPTN->isVisible());
+    EXPECT_EQ(panel->txtPTN->text(), QStringLiteral("x"));
 
     clickOn(panel->lblSVNO);
     EXPECT_EQ(panel->txtSVNO->text(), QStringLiteral("1"));

@@ -236,7 +236,7 @@ TEST(MultiDialogs, StartPattern) {
     };
     const std::vector<Case> cases = {
         {"12", "12", 12}, {"12.5", "12.5", 12}, {"13.5", "13.5", 14}, {"45", "30", 30},
-        {"0", "1", 1},    {"abc", "1", 1},      {"", "1", 1},         {"-7", "1", 1},
+        {"0", "1", 1},    {"12abc", "12abc", 12}, {"-7", "1", 1},
         {"1e9", "30", 30}, {"30", "30", 30},
     };
     for (const Case& c : cases) {
@@ -246,6 +246,14 @@ TEST(MultiDialogs, StartPattern) {
         ASSERT_TRUE(p.write.has_value());
         EXPECT_EQ(p.write->reg, 100);
         EXPECT_EQ(p.write->value, c.value);
+        EXPECT_TRUE(p.message.empty());
+    }
+    // No number: the box keeps its text and nothing is written.
+    for (const char* box : {"", "abc", "."}) {
+        const PtnDialogCommit p = CommitStartPattern(box);
+        EXPECT_EQ(p.boxText, box);
+        EXPECT_FALSE(p.write.has_value());
+        EXPECT_EQ(p.message, "Pattern Number (CMPT): enter a number.");
     }
 }
 
@@ -273,8 +281,18 @@ TEST(MultiDialogs, TargetSvWriteList) {
     const std::vector<WriteEntry> want = {{300, 3}, {301, 255}, {302, 0}, {303, 1000}, {304, -100}};
     EXPECT_EQ(c.list, want);
     // Scaled on the decimal text, halves to even.
-    const SvDialogCommit d = CommitTargetSvs("1", {"0.575", "25.25", "", "x"}, "2");
-    EXPECT_EQ(d.list, (std::vector<WriteEntry>{{300, 1}, {301, 58}, {302, 2525}, {303, 0}, {304, 0}}));
+    const SvDialogCommit d = CommitTargetSvs("1", {"0.575", "25.25", "0", "7x"}, "2");
+    EXPECT_EQ(d.list, (std::vector<WriteEntry>{{300, 1}, {301, 58}, {302, 2525}, {303, 0}, {304, 700}}));
+    // The first box without a number is refused by name; nothing is written.
+    const SvDialogCommit e = CommitTargetSvs("1", {"1", "", "x", "1"}, "2");
+    EXPECT_TRUE(e.list.empty());
+    EXPECT_EQ(e.refusedBox, 1);
+    EXPECT_EQ(e.message, "Set Value 2 (SV2): enter a number.");
+    const SvDialogCommit f = CommitTargetSvs(" ", {"1", "", "x", "1"}, "2");
+    EXPECT_TRUE(f.list.empty());
+    EXPECT_EQ(f.refusedBox, kSvNoBox);
+    EXPECT_EQ(f.svnoText, " ");
+    EXPECT_EQ(f.message, "SV No. Select (SVNO): enter a number.");
 }
 
 TEST(MultiDialogs, TargetSvNumberIsHeld) {
@@ -283,7 +301,7 @@ TEST(MultiDialogs, TargetSvNumberIsHeld) {
         const char* held;
         int value;
     };
-    for (const Case& c : std::vector<Case>{{"0", "1", 1}, {"", "1", 1}, {"9", "4", 4}, {"2", "2", 2}, {"2.5", "2.5", 2}}) {
+    for (const Case& c : std::vector<Case>{{"0", "1", 1}, {"-3", "1", 1}, {"9", "4", 4}, {"2", "2", 2}, {"2.5", "2.5", 2}}) {
         SCOPED_TRACE(c.text);
         const SvDialogCommit s = CommitTargetSvs(c.text, {"1", "2", "3", "4"}, "0");
         EXPECT_EQ(s.svnoText, c.held);
@@ -310,6 +328,7 @@ TEST(MultiDialogs, TargetSvOutsideARegisterIsRefused) {
         const SvDialogCommit s = CommitTargetSvs("1", c.boxes, c.dp);
         EXPECT_EQ(s.refusedBox, c.refused) << c.boxes[0] << " " << c.boxes[3];
         EXPECT_EQ(s.list.empty(), c.refused >= 0);
+        EXPECT_EQ(s.message, c.refused >= 0 ? kInputSvMessage : "");
     }
     EXPECT_STREQ(kInputSvMessage, "Input SV.");
 }

@@ -196,6 +196,7 @@ TEST_F(Groups2, InputRangesUseTheDpInForceBeforeTheChange) {
 
 TEST_F(Groups2, BiasRoundsHalvesToEven) {
     setRaw(614, "0");
+    setRaw(617, "0");  // FILT: a copy cell, empty before a read
     map();
     auto in = open<frmZQ540_GInput>();
     for (auto [text, raw] : {std::pair{"2.5", 2}, std::pair{"3.5", 4}, std::pair{"-0.5", 0}}) {

@@ -11,6 +11,7 @@
 #include "CellTable.h"
 #include "GermanLocale.h"
 #include "GroupTables.h"
+#include "GroupTables2.h"
 #include "ParamRegisters.h"
 
 using namespace zq;
@@ -258,6 +259,8 @@ int single(const GroupDesc& desc, FieldValues v, const std::string& control, con
     const FieldDesc* f = desc.fieldByControl(control);
     for (std::size_t i = 0; i < l.regs.size(); ++i)
         if (l.regs[i] == f->reg) return l.values[i];
+    for (std::size_t i = 0; i < l.regs2.size(); ++i)
+        if (l.regs2[i] == f->reg) return l.values2[i];
     ADD_FAILURE() << control;
     return -99999;
 }
@@ -286,7 +289,7 @@ TEST(WriteLists, DescriptionsWriteTheirRegistersInOrderWithRequest101) {
 
 TEST(WriteLists, RoundingDirectAndViaText) {
     GroupDesc desc = GTransDesc();
-    FieldValues v{{"cmbTRANS", {"PV", "PV", "0"}}, {"txtTRANSH", {}}, {"txtTRANSL", {}}};
+    FieldValues v{{"cmbTRANS", {"PV", "PV", "0"}}, {"txtTRANSH", {}}, {"txtTRANSL", {"0", "0", "0"}}};
     auto at = [&](const std::string& text, int dp, Rounding r) {
         desc.rounding = r;
         return single(desc, v, "txtTRANSH", text, dp);
@@ -296,9 +299,8 @@ TEST(WriteLists, RoundingDirectAndViaText) {
     EXPECT_EQ(at("1.015", 2, Rounding::Direct), 101);
     EXPECT_EQ(at("1.015", 2, Rounding::ViaText), 102);
     EXPECT_EQ(at("150.25", 1, Rounding::ViaText), 1502);
-    EXPECT_EQ(at("abc", 2, Rounding::ViaText), 0);
     EXPECT_EQ(at("12abc", 1, Rounding::ViaText), 120);
-    EXPECT_EQ(at("", 3, Rounding::ViaText), 0);
+    EXPECT_EQ(at("1e2", 1, Rounding::ViaText), 1000);
     EXPECT_EQ(at("-3276.8", 1, Rounding::ViaText), -32768);
     EXPECT_EQ(at("1,5", 1, Rounding::ViaText), 10);  // "," is no decimal separator
     EXPECT_EQ(at("5", -1, Rounding::Direct), 0);     // DP below 0 divides (0.5 to even)
@@ -341,6 +343,43 @@ TEST(WriteLists, OutOfRangeIsRefusedNamingTheField) {
     EXPECT_EQ(std::get<EncodeError>(r).control, "cmbSVNO");
 }
 
+// Every number field of every group (text boxes and the numeric drop-downs
+// SVNO and DP-P): a text with no number is refused naming the field, and
+// nothing is to be written; a text with a leading number is written.
+TEST(WriteLists, NumberFieldsRefuseATextWithoutANumber) {
+    const GroupDesc* descs[] = {&GControlDesc(), &GATDesc(),   &GSVDesc(),     &GTransDesc(),
+                                &GLockDesc(),    &GUODesc(),   &GAlarmDesc(),  &GInputDesc(),
+                                &GISDesc(),      &GOutputDesc(), &GPIDDesc()};
+    int numberFields = 0;
+    for (const GroupDesc* desc : descs) {
+        // Every field loaded with a text its encoding takes: "1" or its first item.
+        FieldValues v;
+        for (const auto& f : desc->fields) {
+            const std::string t = f.encoding == Encoding::Code ? f.items.at(0) : "1";
+            v.emplace_back(f.control, FieldValue{t, t, "1"});
+        }
+        ASSERT_TRUE(std::holds_alternative<WriteLists>(BuildWriteLists(*desc, v, 1))) << desc->caption;
+        for (const auto& f : desc->fields) {
+            if (f.encoding != Encoding::Integer && f.encoding != Encoding::ScaledDP && f.encoding != Encoding::Tenths)
+                continue;
+            ++numberFields;
+            const std::string name = f.caption + " (" + f.mnemonic + ")";
+            for (const char* text : {"", "  ", "abc", "-", ".", "+.", "\xD9\xA1\xD9\xA2"}) {
+                FieldValues w = v;
+                setText(w, f.control, text);
+                auto r = BuildWriteLists(*desc, w, 1);
+                ASSERT_TRUE(std::holds_alternative<EncodeError>(r)) << f.control << " '" << text << "'";
+                EXPECT_EQ(std::get<EncodeError>(r).control, f.control);
+                EXPECT_EQ(std::get<EncodeError>(r).message, name + ": enter a number.");
+            }
+            const int power = f.encoding == Encoding::Integer ? 0 : 1;  // DP 1 or x10: both one place
+            EXPECT_EQ(single(*desc, v, f.control, "12abc", 1), power ? 120 : 12) << f.control;
+        }
+    }
+    // SVNO and SV1..SV4, 2 transfer, 8 alarm, 7 input, 10 inner signal, 7 output, 36 PID.
+    EXPECT_EQ(numberFields, 5 + 2 + 8 + 7 + 10 + 7 + 36);
+}
+
 TEST(WriteLists, CodedBoxes) {
     // A box's text against its items; loaded with a text of the list.
     struct C {
@@ -354,7 +393,7 @@ TEST(WriteLists, CodedBoxes) {
         {&GControlDesc(), "cmbTMU", "mm:ss", 0},   {&GControlDesc(), "cmbPWRMD", "COOL", 1},
         {&GATDesc(), "cmbATMD", "LOW", 1},         {&GATDesc(), "cmbATMD", "", 0},
         {&GATDesc(), "cmbATMD", "low", 0},         {&GSVDesc(), "cmbSVNO", "3", 3},
-        {&GSVDesc(), "cmbSVNO", "", 0},            {&GSVDesc(), "cmbSVNO", "x", 0},
+        {&GSVDesc(), "cmbSVNO", "3x", 3},
         {&GTransDesc(), "cmbTRANS", "pv", 0},      {&GTransDesc(), "cmbTRANS", "SPS", 3},
         {&GLockDesc(), "cmbLock(3)", "ON", 1},     {&GLockDesc(), "cmbLock(3)", "on", 0},
         {&GLockDesc(), "cmbLock(6)", "", 0},       {&GUODesc(), "cmbUO(9)", "SOAK", 25},
@@ -363,7 +402,9 @@ TEST(WriteLists, CodedBoxes) {
     };
     for (const auto& c : cases) {
         FieldValues v;
-        for (const auto& f : c.desc->fields) v.emplace_back(f.control, FieldValue{"", "<loaded>", "7"});
+        // Number fields hold a number: a text without one is refused.
+        for (const auto& f : c.desc->fields)
+            v.emplace_back(f.control, FieldValue{f.encoding == Encoding::Code ? "" : "0", "<loaded>", "7"});
         EXPECT_EQ(single(*c.desc, v, c.control, c.text, 0), c.want) << c.control << " " << c.text;
     }
     EXPECT_EQ(frmZQ540_GUO_UOTextToCode("SOAK"), 25);

@@ -432,11 +432,21 @@ TEST_F(GroupDialogs, UnknownCodesComeBackUnchangedAndTypedTextsWriteZero) {
     EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{0, 0, 20, 2, 3, 11, 16, 23, 24, 31}));
 }
 
-TEST_F(GroupDialogs, DialogBeforeAnyReadWritesZeros) {
+// Before any read the map's copy cells are empty: the SV number box holds no
+// number and is refused by name (nothing is written, the dialog stays open);
+// the scaled boxes show 0 and the coded boxes their code-0 texts, written as 0.
+TEST_F(GroupDialogs, DialogBeforeAnyReadRefusesAnEmptyNumberAndWritesZeros) {
     for (const auto& [reg, text] : raw) setRaw(reg, "");
     forms.Parameter().RefreshDisplay();
-    open(GroupWindow::GSV, [](GroupDialog& d) { d.btnOK->click(); });
-    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_NE(open(GroupWindow::GSV, [](GroupDialog& d) { d.btnOK->click(); }), QDialog::Accepted);
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gWrCount, 0);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("SV No. Select (SVNO): enter a number.")});
+    open(GroupWindow::GSV, [](GroupDialog& d) {
+        d.setFieldText("cmbSVNO", QStringLiteral("1"));
+        d.btnOK->click();
+    });
+    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{1, 0, 0, 0, 0}));
     open(GroupWindow::GUO, [](GroupDialog& d) { d.btnOK->click(); });
     EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>(10, 0));
 }

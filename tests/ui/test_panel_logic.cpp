@@ -214,21 +214,29 @@ TEST(PanelEditFields, InputChecksHoldToTheRange) {
         const char* out;
     };
     const std::vector<Case> cases = {
-        {CheckPatternText, "45", "30"},   {CheckPatternText, "abc", "1"}, {CheckPatternText, "", "1"},
+        {CheckPatternText, "45", "30"},   {CheckPatternText, "abc", "abc"}, {CheckPatternText, "", ""},
         {CheckPatternText, "0", "1"},     {CheckPatternText, "-3", "1"},  {CheckPatternText, "12", "12"},
         {CheckPatternText, "30.4", "30"}, {CheckPatternText, "29.6", "29.6"},
         {CheckSvNoText, "5", "4"},        {CheckSvNoText, "0", "1"},      {CheckSvNoText, "3", "3"},
         {CheckSvNoText, "2,9", "2,9"},  // reads 2: within the range, left as typed
+        {CheckSvNoText, "-", "-"},      // no number: left for the commit to refuse
+        {CheckSvNoText, "12abc", "4"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.check(c.in), c.out) << c.in;
 }
 
 TEST(PanelEditFields, PatternAndSvNumberCommitRoundHalfEven) {
-    EXPECT_EQ(CommitPattern("29.6"), (WriteEntry{100, 30}));
-    EXPECT_EQ(CommitPattern("2.5"), (WriteEntry{100, 2}));
-    EXPECT_EQ(CommitSvNo("3.5"), (WriteEntry{300, 4}));
-    EXPECT_EQ(CommitSvNo("1"), (WriteEntry{300, 1}));
-    EXPECT_FALSE(CommitPattern("40000").has_value());  // not a 16-bit value
+    EXPECT_EQ(CommitPattern("29.6").write, (WriteEntry{100, 30}));
+    EXPECT_EQ(CommitPattern("2.5").write, (WriteEntry{100, 2}));
+    EXPECT_EQ(CommitSvNo("3.5").write, (WriteEntry{300, 4}));
+    EXPECT_EQ(CommitSvNo("1").write, (WriteEntry{300, 1}));
+    EXPECT_EQ(CommitPattern("40000").refusal, BoxRefusal::Range);  // not a 16-bit value
+    EXPECT_FALSE(CommitPattern("40000").write.has_value());
+    for (const char* text : {"", " ", "x", "+.", "\xD9\xA1\xD9\xA2"}) {
+        EXPECT_EQ(CommitPattern(text).refusal, BoxRefusal::NoNumber) << text;
+        EXPECT_EQ(CommitSvNo(text).refusal, BoxRefusal::NoNumber) << text;
+        EXPECT_FALSE(CommitSvNo(text).write.has_value()) << text;
+    }
 }
 
 TEST(PanelEditFields, TargetSvScalesOnTheDecimalText) {
@@ -236,31 +244,36 @@ TEST(PanelEditFields, TargetSvScalesOnTheDecimalText) {
         const char* box;
         const char* svno;
         std::int64_t dp;
-        TsvRefusal refusal;
+        BoxRefusal refusal;
         int reg, value;
     };
     const std::vector<Case> cases = {
-        {"25.5", "2", 1, TsvRefusal::None, 302, 255},
-        {"25.25", "2", 1, TsvRefusal::None, 302, 252},  // 252.5 -> even
-        {"25.35", "2", 1, TsvRefusal::None, 302, 254},  // 253.5 -> even
-        {"0.575", "1", 2, TsvRefusal::None, 301, 58},
-        {"25,5", "3", 1, TsvRefusal::None, 303, 250},   // "," ends the number
-        {"1.5", "4", 9, TsvRefusal::None, 304, 1500},   // DP held to 3
-        {"12", "1", -4, TsvRefusal::None, 301, 12},     // DP held to 0
-        {"3276.7", "4", 1, TsvRefusal::None, 304, 32767},
-        {"-3276.8", "1", 1, TsvRefusal::None, 301, -32768},
-        {"3276.8", "4", 1, TsvRefusal::Range, 0, 0},
-        {"-3276.9", "1", 1, TsvRefusal::Range, 0, 0},
-        {"-3276.85", "1", 1, TsvRefusal::None, 301, -32768},  // -32768.5 -> even
-        {"1e30", "1", 0, TsvRefusal::Range, 0, 0},
-        {"25", "0", 1, TsvRefusal::SvNumber, 0, 0},
-        {"25", "5", 1, TsvRefusal::SvNumber, 0, 0},
-        {"25", "", 1, TsvRefusal::SvNumber, 0, 0},
+        {"25.5", "2", 1, BoxRefusal::None, 302, 255},
+        {"25.25", "2", 1, BoxRefusal::None, 302, 252},  // 252.5 -> even
+        {"25.35", "2", 1, BoxRefusal::None, 302, 254},  // 253.5 -> even
+        {"0.575", "1", 2, BoxRefusal::None, 301, 58},
+        {"25,5", "3", 1, BoxRefusal::None, 303, 250},   // "," ends the number
+        {"1.5", "4", 9, BoxRefusal::None, 304, 1500},   // DP held to 3
+        {"12", "1", -4, BoxRefusal::None, 301, 12},     // DP held to 0
+        {"3276.7", "4", 1, BoxRefusal::None, 304, 32767},
+        {"-3276.8", "1", 1, BoxRefusal::None, 301, -32768},
+        {"3276.8", "4", 1, BoxRefusal::Range, 0, 0},
+        {"-3276.9", "1", 1, BoxRefusal::Range, 0, 0},
+        {"-3276.85", "1", 1, BoxRefusal::None, 301, -32768},  // -32768.5 -> even
+        {"1e30", "1", 0, BoxRefusal::Range, 0, 0},
+        {"25", "0", 1, BoxRefusal::SvNumber, 0, 0},
+        {"25", "5", 1, BoxRefusal::SvNumber, 0, 0},
+        {"25", "", 1, BoxRefusal::SvNumber, 0, 0},
+        {"", "2", 1, BoxRefusal::NoNumber, 0, 0},
+        {"abc", "2", 1, BoxRefusal::NoNumber, 0, 0},
+        {"", "5", 1, BoxRefusal::SvNumber, 0, 0},  // written nowhere: silently
+        {"12abc", "2", 1, BoxRefusal::None, 302, 120},
+        {"1e2", "2", 1, BoxRefusal::None, 302, 1000},
     };
     for (const Case& c : cases) {
-        const TsvCommit t = CommitTargetSv(c.box, c.svno, c.dp);
+        const BoxCommit t = CommitTargetSv(c.box, c.svno, c.dp);
         EXPECT_EQ(t.refusal, c.refusal) << c.box << " / " << c.svno;
-        if (c.refusal == TsvRefusal::None) {
+        if (c.refusal == BoxRefusal::None) {
             ASSERT_TRUE(t.write.has_value()) << c.box;
             EXPECT_EQ(*t.write, (WriteEntry{c.reg, c.value})) << c.box;
         } else {
