@@ -14,6 +14,7 @@
 #include "Numbers.h"
 #include "PlottaDialogParts.h"
 #include "PlottaSettingsWriters.h"
+#include "ViewerSettings.h"
 
 namespace zq {
 
@@ -82,12 +83,18 @@ frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, Dialogs& d
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 }
 
-void frmPL_YScale::ApplyPreview() {
-    chtPreview->setAxisMin(ChartAxis::Y, readNumber(txtY1Min->text()));
-    chtPreview->setAxisMax(ChartAxis::Y, readNumber(txtY1Max->text()));
-    chtPreview->setAxisMin(ChartAxis::Y2, readNumber(txtY2Min->text()));
-    chtPreview->setAxisMax(ChartAxis::Y2, readNumber(txtY2Max->text()));
+// The axes as the main chart would draw the typed pairs: between the two
+// numbers, equal limits widened to minimum + 1.
+void frmPL_YScale::applyScales(ChartModel& chart) const {
+    const ScalePair y1 = ScalePairFromTexts(txtY1Min->text().toStdString(), txtY1Max->text().toStdString());
+    const ScalePair y2 = ScalePairFromTexts(txtY2Min->text().toStdString(), txtY2Max->text().toStdString());
+    chart.setAxisMin(ChartAxis::Y, y1.min);
+    chart.setAxisMax(ChartAxis::Y, y1.max);
+    chart.setAxisMin(ChartAxis::Y2, y2.min);
+    chart.setAxisMax(ChartAxis::Y2, y2.max);
 }
+
+void frmPL_YScale::ApplyPreview() { applyScales(*chtPreview); }
 
 void frmPL_YScale::btnOK_Click() {
     // A maximum below its minimum would be drawn as a range nobody typed.
@@ -107,10 +114,7 @@ void frmPL_YScale::btnOK_Click() {
         QLineEdit* box;
     } cells[] = {{kHsmY1Min, txtY1Min}, {kHsmY1Max, txtY1Max}, {kHsmY2Min, txtY2Min}, {kHsmY2Max, txtY2Max}};
     for (const auto& c : cells) hsm_.setText(c.col, 1, c.box->text().toStdString());
-    main_.setAxisMin(ChartAxis::Y, readNumber(txtY1Min->text()));
-    main_.setAxisMax(ChartAxis::Y, readNumber(txtY1Max->text()));
-    main_.setAxisMin(ChartAxis::Y2, readNumber(txtY2Min->text()));
-    main_.setAxisMax(ChartAxis::Y2, readNumber(txtY2Max->text()));
+    applyScales(main_);
     SaveHsmFile(hsm_);
     accept();
 }

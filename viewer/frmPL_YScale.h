@@ -27,6 +27,8 @@ public:
     void btnCancel_Click();
     // A box's input was committed: the preview takes its limit.
     void ApplyPreview();
+    // Sets both Y axes of `chart` from the four boxes.
+    void applyScales(ChartModel& chart) const;
 
     QLineEdit* txtY1Max;
     QLineEdit* txtY1Min;

@@ -105,7 +105,9 @@ TEST(HasLeadingNumber, SameGrammarAsTheReader) {
     for (const Case& c : cases) {
         EXPECT_EQ(zq::hasLeadingNumber(c.text), c.number) << '"' << c.text << '"';
         // The reader is unchanged: a text without a number still reads 0.
-        if (!c.number) EXPECT_EQ(zq::readNumber(c.text), 0.0) << '"' << c.text << '"';
+        if (!c.number) {
+            EXPECT_EQ(zq::readNumber(c.text), 0.0) << '"' << c.text << '"';
+        }
     }
     EXPECT_EQ(zq::readNumber("1e2"), 100.0);
     EXPECT_EQ(zq::noNumberText("TSV"), "TSV: enter a number.");
