@@ -85,6 +85,11 @@ ScalePair ScalePairFromTexts(const std::string& minText, const std::string& maxT
     return p;
 }
 
+bool ScaleMaxBelowMin(const std::string& minText, const std::string& maxText)
+{
+    return readNumber(maxText) < readNumber(minText);
+}
+
 AxisScales ScalesFromTable(const CellTable& t)
 {
     AxisScales s;

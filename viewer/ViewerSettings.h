@@ -63,6 +63,8 @@ struct ScalePair {
     double min = 0, max = 1;
 };
 ScalePair ScalePairFromTexts(const std::string& minText, const std::string& maxText);
+// A pair the Y scale dialog refuses: the maximum's number below the minimum's.
+bool ScaleMaxBelowMin(const std::string& minText, const std::string& maxText);
 // Both pairs by ScalePairFromTexts.
 AxisScales ScalesFromTable(const CellTable& sprdHSM);
 

@@ -104,7 +104,7 @@ void frmPL_YScale::btnOK_Click() {
         QLineEdit* max;
     } pairs[] = {{"PV / SV", txtY1Min, txtY1Max}, {"MV", txtY2Min, txtY2Max}};
     for (const auto& p : pairs)
-        if (readNumber(p.max->text()) < readNumber(p.min->text())) {
+        if (ScaleMaxBelowMin(p.min->text().toStdString(), p.max->text().toStdString())) {
             dialogs_.messageBox(QStringLiteral("%1: Max is below Min.").arg(QString::fromUtf8(p.axis)));
             p.max->setFocus();
             return;

@@ -198,11 +198,11 @@ TEST_F(SettingsTest, YScaleRefusesAMaximumBelowItsMinimum) {
         double y1Lo, y1Hi, y2Lo, y2Hi;  // drawn once taken (the table applied)
     };
     const Case cases[] = {
-        {"40", "10", "0", "100", "PV / SV: Max is below Min."},
-        {"0", "100", "50", "5", "MV: Max is below Min."},
-        {"40", "10", "50", "5", "PV / SV: Max is below Min."},
-        {"0", "-0.1", "0", "100", "PV / SV: Max is below Min."},
-        {"-20.5", "-30", "0", "100", "PV / SV: Max is below Min."},
+        {"40", "10", "0", "100", "PV / SV: Max is below Min.", 0, 0, 0, 0},
+        {"0", "100", "50", "5", "MV: Max is below Min.", 0, 0, 0, 0},
+        {"40", "10", "50", "5", "PV / SV: Max is below Min.", 0, 0, 0, 0},
+        {"0", "-0.1", "0", "100", "PV / SV: Max is below Min.", 0, 0, 0, 0},
+        {"-20.5", "-30", "0", "100", "PV / SV: Max is below Min.", 0, 0, 0, 0},
         {"50", "50", "7", "7", nullptr, 50, 51, 7, 8},
         {"10", "40", "-10", "90.5", nullptr, 10, 40, -10, 90.5},
     };
