@@ -361,6 +361,10 @@ void LinkEngine::sendRequest() {
         break;
     case ReqReadGroup1: case ReqReadGroup2: case ReqReadGroup3: case ReqReadGroup4:
     case ReqReadGroup5: case ReqReadGroup6: case ReqReadGroup7: {
+        // The raw cells hold one meter's values: another meter's go before
+        // the first group of this one comes.
+        const bool emptied = m_.TakeParamsOf(sel);
+        if (paramHook_ && (code == ReqReadGroup1 || emptied)) paramHook_->GroupReadStarting(sel, emptied);
         const auto& g = ParamGroupRegs(code - 20);
         m_.gWrRegs = g;
         frame = m_.BuildDRR(sel, static_cast<int>(g.size()), m_.gWrRegs);
@@ -666,6 +670,8 @@ void LinkEngine::dispatch(const std::string& reply) {
         if (next == -1) next = FindActiveMeter(0);
         m_.gCurMeter = next;
     } else if (code >= ReqReadGroup1 && code <= ReqReadGroup7) {
+        // The values are filed under the meter that was asked.
+        if (inFlight_.address > 0) m_.TakeParamsOf(inFlight_.address);
         DecodeParamGroup(code - 20, reply);
         if (code < ReqReadGroup7) {
             m_.gRunCode = code + 1;
@@ -941,6 +947,8 @@ void LinkEngine::PortToggle() {
     // values only once it has been polled on this opening.
     const int mrow = m_.MonitorTable.maxRows();
     if (mrow > 0) m_.MonitorTable.clearRange(1, 1, m_.MonitorTable.maxCols(), mrow, true);
+    // So are the parameters: the line may now hold other meters at these addresses.
+    m_.ForgetParams();
     m_.gCommStopped = false;
     if (!OpenPort()) return;
     m_.gPendingMeter = 0;
@@ -1009,10 +1017,10 @@ void LinkEngine::DecodeParamGroup(int group, std::string_view reply) {
     const int pct = ProgressPercent(groupsReadThrough(group), ParamRegTotal);
     if (paramHook_) {
         paramHook_->SetProgress(std::to_string(pct) + "%", pct);
-        if (group == 7) {
-            paramHook_->SetMessage("Receive complete.");
-            paramHook_->EnableRefresh();
-        }
+        if (group == 7) paramHook_->SetMessage("Receive complete.");
+        // Every group is shown as it comes, so that a dialog opened while the
+        // read runs takes what has been read.
+        paramHook_->EnableRefresh();
     }
 }
 

@@ -41,6 +41,10 @@ public:
     virtual void SetProgress(const std::string& text, int value) = 0;
     virtual void SetMessage(const std::string& text) = 0;  // lblMsg caption
     virtual void EnableRefresh() = 0;                      // tmrRefresh enabled
+    // A group read of the meter at `address` begins (group 1, or a later
+    // group of a meter whose values the raw cells did not hold); `emptied`:
+    // the raw cells held another meter's values and were emptied.
+    virtual void GroupReadStarting(int /*address*/, bool /*emptied*/) {}
     // A parameter read or write (codes 21..27, 101, 102) was given up.
     virtual void RequestGivenUp(const GivenUpRequest& /*g*/) {}
 };

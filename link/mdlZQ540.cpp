@@ -102,6 +102,23 @@ mdlZQ540::mdlZQ540()
     BuildMeterList({1});
 }
 
+void mdlZQ540::ForgetParams() {
+    for (int c = 2; c <= RawParamTable.maxCols(); c += 2) RawParamTable.clearRange(c, 1, c, RawParamTable.maxRows(), true);
+    gParamAddr = 0;
+}
+
+bool mdlZQ540::TakeParamsOf(int address) {
+    if (gParamAddr == address) return false;
+    ForgetParams();
+    gParamAddr = address;
+    return true;
+}
+
+std::string mdlZQ540::SelectedParamText(int reg) const {
+    if (!ParamsAreSelected() || reg < 0 || reg > 699) return {};
+    return RawParamTable.text(2 * (reg / 100) + 2, reg % 100 + 1);
+}
+
 void mdlZQ540::BuildMeterList(const std::vector<int>& addresses) {
     std::vector<int> list = addresses;
     if (list.empty()) list.push_back(1);

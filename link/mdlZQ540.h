@@ -147,6 +147,22 @@ public:
     // and, for DRS and DRR, the count at bytes 7 and 8 (`written` false).
     static SentFrame DescribeFrame(std::string_view frame);
 
+    // ---- whose parameters RawParamTable holds -------------------------------
+    // The address of the meter whose parameter values the raw cells hold (0:
+    // none). Within it, an empty cell is a register not read from that meter.
+    std::int32_t gParamAddr = 0;
+    // Empties every parameter value cell and forgets whose they were.
+    void ForgetParams();
+    // The raw cells are to hold `address`'s values: another meter's are
+    // emptied first. True when they were emptied.
+    bool TakeParamsOf(int address);
+    // Whether the raw cells are the selected meter's.
+    bool ParamsAreSelected() const { return gSelAddr > 0 && gParamAddr == gSelAddr; }
+    // The raw text of register `reg` as read from the selected meter; empty
+    // when it was not read from it.
+    std::string SelectedParamText(int reg) const;
+    bool SelectedParamRead(int reg) const { return !SelectedParamText(reg).empty(); }
+
     // ---- bound by the link engine at start --------------------------------
     CommPort* gMSComm = nullptr;    // the serial control
     Timer* gTmrRecvErr = nullptr;   // the reply time-out timer

@@ -10,8 +10,10 @@
 
 #include "DialogParts.h"
 #include "Dialogs.h"
+#include "PanelLogic.h"
 #include "ParameterForms.h"
 #include "frmZQ540_Parameter.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -123,6 +125,12 @@ void GroupDialog::LoadFromMap() {
     frmZQ540_Parameter& map = forms_.Parameter();
     loadedDP_ = map.DecodedDP();
     for (const FieldDesc& f : desc_.fields) loadField(f);
+    // Whose values the fields took: a write of fields that were not read from
+    // the selected meter is refused (an empty field is not a value).
+    loadedAddr_ = map.DecodedAddress();
+    notRead_ = loadedAddr_ == 0 || loadedAddr_ != forms_.module().gSelAddr;
+    for (int reg : RegistersDrawnOn(desc_))
+        if (map.DecodedRaw(reg).empty()) notRead_ = true;
 }
 
 QWidget* GroupDialog::control(const std::string& name) const {
@@ -163,11 +171,22 @@ FieldValues GroupDialog::CollectValues() const {
     return out;
 }
 
+bool GroupDialog::valuesNotRead() const { return notRead_ || loadedAddr_ != forms_.module().gSelAddr; }
+
 std::variant<WriteLists, EncodeError> GroupDialog::PendingWrite() const {
+    if (valuesNotRead()) return EncodeError{std::string(), NotReadMessage(forms_.module().gSelAddr)};
     return BuildWriteLists(desc_, CollectValues(), loadedDP_);
 }
 
 void GroupDialog::btnOK_Click() {
+    // Numbers outside a box's range become the bound on screen first, as
+    // the single-meter panel's boxes hold them.
+    for (const FieldDesc& f : desc_.fields) {
+        if (f.clampHi < f.clampLo) continue;
+        const std::string t = fieldText(f.control).toStdString();
+        const std::string held = ClampBoxText(t, f.clampLo, f.clampHi);
+        if (held != t) setFieldText(f.control, qs(held));
+    }
     auto built = PendingWrite();
     if (auto* e = std::get_if<EncodeError>(&built)) {
         forms_.dialogs().messageBox(qs(e->message));

@@ -60,6 +60,9 @@ public:
     FieldValues CollectValues() const;
     // The DP the loaded display texts were decoded with (used for scaling).
     int loadedDP() const { return loadedDP_; }
+    // Whether a field the dialog writes took no value read from the selected
+    // meter (or the selected meter is no longer the one it loaded).
+    bool valuesNotRead() const;
     // The write lists OK would queue (or the refusal).
     std::variant<WriteLists, EncodeError> PendingWrite() const;
 
@@ -86,6 +89,8 @@ private:
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, FieldValue> loaded_;
     int loadedDP_ = 0;
+    int loadedAddr_ = 0;
+    bool notRead_ = true;
     QGridLayout* grid_ = nullptr;
     QVBoxLayout* main_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "GroupDialogLogic.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "Numbers.h"
@@ -55,6 +57,26 @@ std::string OutOfRangeMessage(const FieldDesc& f) { return fieldName(f) + ": val
 std::string NotAnItemMessage(const FieldDesc& f) { return fieldName(f) + ": choose an item of the list."; }
 
 std::string NoNumberMessage(const FieldDesc& f) { return noNumberText(fieldName(f)); }
+
+std::vector<int> RegistersDrawnOn(const GroupDesc& desc) {
+    std::vector<int> regs;
+    auto add = [&regs](int r) {
+        if (std::find(regs.begin(), regs.end(), r) == regs.end()) regs.push_back(r);
+    };
+    for (const auto* order : {&desc.writeOrder2, &desc.writeOrder}) {
+        for (int reg : *order) {
+            const FieldDesc* f = desc.field(reg);
+            if (!f || f->encoding == Encoding::None) continue;
+            add(f->loadRegister());
+            if (f->encoding == Encoding::ScaledDP) add(kDpRegister);
+        }
+    }
+    return regs;
+}
+
+std::string NotReadMessage(int address) {
+    return "Meter " + std::to_string(address) + ": its parameters have not been read.";
+}
 
 std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,
                                                    Rounding rounding) {

@@ -61,6 +61,10 @@ struct FieldDesc {
     int unitReg = -1;
     std::string unitText;
     std::string unitControl;  // "lblUnitSV(0)"
+    // A number box held to lo..hi: at OK a number outside is replaced by the
+    // bound, shown, then written (clampHi < clampLo: no range).
+    int clampLo = 0;
+    int clampHi = -1;
 
     int loadRegister() const { return loadReg >= 0 ? loadReg : reg; }
 };
@@ -115,6 +119,14 @@ struct WriteLists {
 using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
 std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupDesc& desc, const FieldValues& values,
                                                      int dp);
+
+// The registers a dialog's written fields draw on: each one's register and,
+// for a value scaled by 10^DP, DP-P (614). A dialog writes only when every
+// one of them was read from the selected meter.
+std::vector<int> RegistersDrawnOn(const GroupDesc& desc);
+// The refusal of a write that draws on registers not read from the meter at
+// `address`: "Meter 3: its parameters have not been read."
+std::string NotReadMessage(int address);
 
 // Text of the out-of-range refusal for a field.
 std::string OutOfRangeMessage(const FieldDesc& f);

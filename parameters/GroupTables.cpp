@@ -71,6 +71,8 @@ const GroupDesc& GSVDesc() {
         g.rounding = Rounding::ViaText;
         FieldDesc svno = CodeField(300, "cmbSVNO", "SV No. Select", "SVNO", codes::SvNo());
         svno.encoding = Encoding::Integer;  // the number of the text, not the item position
+        svno.clampLo = 1;  // a set value number names one of the four set values
+        svno.clampHi = 4;
         g.fields.push_back(svno);
         for (int i = 0; i < 4; ++i) {
             FieldDesc f = NumberField(301 + i, ArrayControl("txtSV", i), "Set Value " + std::to_string(i + 1),

@@ -269,6 +269,8 @@ int DecimalPointOf(const CellTable& raw) {
 }
 
 std::optional<std::string> DecodeDisplay(const RegisterInfo& info, const std::string& rawText, int dp) {
+    // A register that was not read shows nothing, whatever its rule.
+    if (rawText.empty()) return std::string();
     const double x = readNumber(rawText);
     switch (info.rule) {
     case R::Copy:
@@ -312,20 +314,27 @@ std::optional<std::string> DecodeDisplay(const RegisterInfo& info, const std::st
     return std::nullopt;
 }
 
-std::optional<std::string> DecodeCell(int col, int row, const std::string& rawText, int dp) {
+std::optional<std::string> DecodeCell(int col, int row, const std::string& rawText, int dp, bool dpRead) {
     const int reg = MapRegisterAt(col, row);
     const RegisterInfo* info = reg >= 0 ? FindRegister(reg) : nullptr;
     if (!info) return rawText;  // not read: copy
+    // A scaled value means nothing without the DP it is scaled by.
+    if (info->rule == DisplayRule::Scaled && !dpRead) return std::string();
     return DecodeDisplay(*info, rawText, dp);
+}
+
+bool DecimalPointRead(const CellTable& raw) {
+    return !raw.text(MapValueCol(kDpRegister), MapRow(kDpRegister)).empty();
 }
 
 int DecodeMap(const CellTable& raw, CellTable& display) {
     const int dp = DecimalPointOf(raw);
+    const bool dpRead = DecimalPointRead(raw);
     const int cols = raw.maxCols();
     const int rows = raw.maxRows();
     for (int c = 2; c <= cols; c += 2) {
         for (int r = 1; r <= rows; ++r) {
-            if (auto t = DecodeCell(c, r, raw.text(c, r), dp)) {
+            if (auto t = DecodeCell(c, r, raw.text(c, r), dp, dpRead)) {
                 if (display.text(c, r) != *t) display.setText(c, r, std::move(*t));
             }
         }

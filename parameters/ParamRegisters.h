@@ -107,10 +107,14 @@ const char* BlockTitle(int block);
 
 // DP: the number in the raw DP-P cell, rounded half-even (0 when empty).
 int DecimalPointOf(const CellTable& raw);
+// Whether the raw DP-P cell holds a value read from the meter.
+bool DecimalPointRead(const CellTable& raw);
 // Display text of one value; nothing when the rule leaves the cell unwritten.
+// An empty raw text (a register not read) shows as the empty text.
 std::optional<std::string> DecodeDisplay(const RegisterInfo& info, const std::string& rawText, int dp);
-// Display text of a value cell (copy rule for cells that are not read).
-std::optional<std::string> DecodeCell(int col, int row, const std::string& rawText, int dp);
+// Display text of a value cell (copy rule for cells that are not read); a
+// scaled value shows empty while DP-P was not read (`dpRead` false).
+std::optional<std::string> DecodeCell(int col, int row, const std::string& rawText, int dp, bool dpRead = true);
 // Decodes every even column of `raw` into `display` (rows 1..51); odd
 // columns are not touched. Returns the DP used.
 int DecodeMap(const CellTable& raw, CellTable& display);

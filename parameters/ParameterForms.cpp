@@ -39,7 +39,11 @@ frmZQ540_Parameter& ParameterForms::instance(bool queueRead) {
 }
 
 void ParameterForms::ShowParameter() {
+    // Every opening reads the selected meter afresh and names it, also when
+    // a window made hidden by an earlier read is there.
+    const bool existed = param_ != nullptr;
     frmZQ540_Parameter& w = Parameter();
+    if (existed) w.OpeningSteps(true);
     RunModal(w);
     // Closing destroys the window; a read still running creates it again,
     // hidden, at its next progress report.
@@ -91,6 +95,20 @@ void ParameterForms::SetMessage(const std::string& text) {
 }
 
 void ParameterForms::EnableRefresh() { ParameterForGroupRead().tmrRefresh().setEnabled(true); }
+
+void ParameterForms::GroupReadStarting(int address, bool emptied) {
+    // Nothing is made for it: a window that is not there names the meter
+    // when its opening steps run.
+    frmZQ540_Parameter* w = ParameterIfExists();
+    if (!w) return;
+    w->ShowMeter(address);
+    if (emptied) {
+        // Another meter's values leave the map at once.
+        w->RefreshDisplay();
+        w->ResetProgress();
+        w->SetMessage(QString::fromUtf8(kMsgReceiving));
+    }
+}
 
 void ParameterForms::RequestGivenUp(const GivenUpRequest& g) {
     // Told in the window that asked; a window that is not there is not made

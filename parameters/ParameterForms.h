@@ -68,9 +68,10 @@ public:
     frmZQ540_Parameter& ParameterForGroupRead();
     // The instance when it exists, without creating it.
     frmZQ540_Parameter* ParameterIfExists() const { return param_.get(); }
-    // The main window's "Parameter Setup": shows the window modally (created
-    // with its opening steps when there is none; an instance that exists
-    // hidden is shown as it is) and destroys it when it closes.
+    // The main window's "Parameter Setup": shows the window modally after
+    // its opening steps (also for an instance that exists hidden: the label
+    // names the selected meter and its groups are read afresh) and destroys
+    // it when it closes.
     void ShowParameter();
 
     // ---- group windows ------------------------------------------------------------------
@@ -103,6 +104,9 @@ public:
     void SetProgress(const std::string& text, int value) override;  // Fillmeter1.Text, .Value
     void SetMessage(const std::string& text) override;              // lblMsg
     void EnableRefresh() override;                                  // tmrRefresh armed
+    // The map (when it exists) names the meter being read; another meter's
+    // values leave its display at once.
+    void GroupReadStarting(int address, bool emptied) override;
     // A read or write given up: the message (when the window exists); the
     // display keeps the values last read.
     void RequestGivenUp(const GivenUpRequest& g) override;

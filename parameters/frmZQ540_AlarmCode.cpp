@@ -11,6 +11,7 @@
 #include "PickerParts.h"
 #include "ParameterForms.h"
 #include "frmZQ540_AlarmCodeLogic.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -99,11 +100,17 @@ void frmZQ540_AlarmCode::sprdList_Click(int /*col*/, int row) {
 }
 
 void frmZQ540_AlarmCode::btnOK_Click() {
+    const std::int64_t index = roundHalfEven(readNumber(lblANo->text()));
+    // The type is written only over one read from the selected meter.
+    const mdlZQ540& m = forms_.module();
+    if (index >= 0 && index <= 3 && !m.SelectedParamRead(400 + static_cast<int>(index))) {
+        forms_.dialogs().messageBox(QString::fromStdString(NotReadMessage(m.gSelAddr)));
+        return;
+    }
     if (lblACode->text().isEmpty()) {
         forms_.dialogs().messageBox(QStringLiteral("Select from List."));
         return;
     }
-    const std::int64_t index = roundHalfEven(readNumber(lblANo->text()));
     const auto code = PickerCode(lblACode->text().toStdString());
     if (index < 0 || index > 3 || !code) {
         forms_.dialogs().messageBox(QStringLiteral("Alarm Type: value out of range."));

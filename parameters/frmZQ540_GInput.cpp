@@ -61,7 +61,9 @@ void frmZQ540_GInput::LoadFromMap() {
 }
 
 void frmZQ540_GInput::AfterLoad() {
-    if (!lblINP->text().isEmpty()) return;
+    // The K1 defaults stand in for an input type the map does not name, not
+    // for one that was never read: those fields stay empty.
+    if (!lblINP->text().isEmpty() || valuesNotRead()) return;
     lblINP->setText(QStringLiteral("K1 type"));
     RecalcDefaults();
 }
@@ -98,13 +100,16 @@ void frmZQ540_GInput::cmbUNIT_Click() { RecalcDefaults(); }
 
 void frmZQ540_GInput::btnINP_Click() {
     GroupOpenArgs args;
-    args.arg1 = forms().module().RawParamTable.text(MapValueCol(610), MapRow(610));
+    args.arg1 = forms().module().SelectedParamText(610);
     forms().OpenGroup(GroupWindow::INP, this, args);
 }
 
 void frmZQ540_GInput::tmrMyRefresh_Timer() {
     // Reading the map's message creates the map hidden when it does not exist.
-    if (forms().Parameter().Message() != QString::fromUtf8(kMsgReceiveComplete)) return;
+    // The display refresh that follows the last group comes first, so that
+    // the fields take what was just read.
+    frmZQ540_Parameter& map = forms().Parameter();
+    if (map.Message() != QString::fromUtf8(kMsgReceiveComplete) || map.tmrRefresh().enabled()) return;
     tmrMyRefresh_->setEnabled(false);
     LoadFromMap();
 }

@@ -11,6 +11,7 @@
 #include "ParameterForms.h"
 #include "PickerParts.h"
 #include "frmZQ540_INPLogic.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -86,6 +87,12 @@ void frmZQ540_INP::sprdList_Click(int /*col*/, int row) {
 }
 
 void frmZQ540_INP::btnOK_Click() {
+    // The type is written only over one read from the selected meter.
+    const mdlZQ540& m = forms_.module();
+    if (!m.SelectedParamRead(610)) {
+        forms_.dialogs().messageBox(QString::fromStdString(NotReadMessage(m.gSelAddr)));
+        return;
+    }
     if (lblINP->text().isEmpty()) {
         forms_.dialogs().messageBox(QStringLiteral("Select INP from List."));
         return;

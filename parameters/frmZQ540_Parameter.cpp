@@ -115,17 +115,35 @@ frmZQ540_Parameter::~frmZQ540_Parameter() {
 }
 
 void frmZQ540_Parameter::Form_Load(bool queueRead) {
+    if (!mergesMade_) {
+        AddMapMerges(ParamDisplayTable);
+        mergesMade_ = true;
+    }
+    OpeningSteps(queueRead);
+}
+
+void frmZQ540_Parameter::OpeningSteps(bool queueRead) {
     lblMC_No->setText(forms_.mainMeterLabel());
     RefreshDisplay();
-    AddMapMerges(ParamDisplayTable);
-    mergesMade_ = true;
     ResetProgress();
     SetMessage(QString::fromUtf8(kMsgReceiving));
     if (queueRead) forms_.module().gReqCode = ReqReadGroup1;
 }
 
+void frmZQ540_Parameter::ShowMeter(int address) { lblMC_No->setText(QString::number(address)); }
+
 void frmZQ540_Parameter::RefreshDisplay() {
-    const CellTable& raw = forms_.module().RawParamTable;
+    const mdlZQ540& m = forms_.module();
+    // Only the selected meter's values are shown: the raw cells of another
+    // meter decode as cells that were not read.
+    const int owner = m.ParamsAreSelected() ? m.gParamAddr : 0;
+    const CellTable none("sprdMap", kMapCols, kMapRows);
+    const CellTable& raw = owner != 0 ? m.RawParamTable : none;
+    // A cell that a rule leaves unwritten must not keep another meter's text.
+    if (owner != decodedAddr_) {
+        for (int c = 2; c <= kMapCols; c += 2) ParamDisplayTable.clearRange(c, 1, c, kMapRows, true);
+        decodedAddr_ = owner;
+    }
     decodedDP_ = DecodeMap(raw, ParamDisplayTable);
     decodedRaw_.assign(static_cast<std::size_t>(kMapCols + 1) * (kMapRows + 1), std::string());
     for (int c = 2; c <= kMapCols; c += 2)
@@ -198,7 +216,7 @@ void frmZQ540_Parameter::sprdMap_Click(int col, int row) {
             args.arg1 = std::to_string(row - 1);
             args.arg2 = ParamDisplayTable.text(10, row);
         } else {
-            args.arg1 = forms_.module().RawParamTable.text(14, 11);
+            args.arg1 = forms_.module().SelectedParamText(610);
         }
         forms_.OpenGroup(a.window, this, args);
         break;

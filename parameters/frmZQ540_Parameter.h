@@ -41,6 +41,11 @@ public:
     // unless `queueRead` is false (the window is made by the engine's report
     // of a group read, which is already under way).
     void Form_Load(bool queueRead = true);
+    // The opening steps without the header merges; the menu runs them on
+    // every opening, also of a window that exists hidden.
+    void OpeningSteps(bool queueRead = true);
+    // lblMC_No names the meter whose groups are being read.
+    void ShowMeter(int address);
     // Decodes RawParamTable into ParamDisplayTable, then tells the refresh
     // listeners (the input dialog's reload timer).
     void RefreshDisplay();
@@ -61,8 +66,10 @@ public:
     Timer& tmrToggleColor() { return *tmrToggleColor_; }
     Color MessageColor() const { return msgColor_; }
 
-    // The DP and the raw text the display was last decoded with.
+    // The DP and the raw text the display was last decoded with, and the
+    // address of the meter they were read from (0: nothing read).
     int DecodedDP() const { return decodedDP_; }
+    int DecodedAddress() const { return decodedAddr_; }
     std::string DecodedRaw(int reg) const;
     // Display text of a register's value cell.
     std::string DisplayText(int reg) const;
@@ -86,6 +93,7 @@ private:
     std::unique_ptr<Timer> tmrToggleColor_;
     Color msgColor_ = kBlinkBlue;
     int decodedDP_ = 0;
+    int decodedAddr_ = 0;
     std::vector<std::string> decodedRaw_;
     bool mergesMade_ = false;
 };

@@ -189,7 +189,7 @@ protected:
             // numbers, numeric drop-downs, PID list 2 and list 1.
             {"set value SV1", "Set Value 1 (SV1): enter a number.", 301, 125, 120,
              groupDialog<frmZQ540_GSV>("txtSV(0)")},
-            {"set value SVNO", "SV No. Select (SVNO): enter a number.", 300, 12, 12,
+            {"set value SVNO", "SV No. Select (SVNO): enter a number.", 300, 4, 4,  // held to 1..4
              groupDialog<frmZQ540_GSV>("cmbSVNO")},
             {"alarm point", "Alarm 1 Point (AL-1): enter a number.", 408, 125, 120,
              groupDialog<frmZQ540_GAlarm>("txtALP(0)")},

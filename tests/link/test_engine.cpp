@@ -451,7 +451,7 @@ TEST_F(EngineFixture, WriteParamsPausesThenReadsAllGroups) {
     EXPECT_EQ(param.texts, (std::vector<std::string>{"15%", "32%", "48%", "59%", "74%", "87%", "100%"}));
     EXPECT_EQ(param.values.back(), 100);
     EXPECT_EQ(param.msg, "Receive complete.");
-    EXPECT_EQ(param.refresh, 1);
+    EXPECT_EQ(param.refresh, 7);  // each group is shown as it comes
     EXPECT_EQ(m.RawParamTable.text(ParamCellCol(614), ParamCellRow(614)), "1");
     EXPECT_EQ(ParamCellCol(614), 14);
     EXPECT_EQ(ParamCellRow(614), 15);

@@ -49,7 +49,9 @@ protected:
     }
     void TearDown() override { forms.reset(); }
 
+    // A register value as read from the selected meter.
     void setRaw(int reg, const std::string& text) {
+        m.gParamAddr = m.gSelAddr;
         m.RawParamTable.setText(zq::MapValueCol(reg), zq::MapRow(reg), text);
     }
     std::string rawText(int reg) const { return m.RawParamTable.text(zq::MapValueCol(reg), zq::MapRow(reg)); }

@@ -195,8 +195,8 @@ TEST_F(Groups2, InputRangesUseTheDpInForceBeforeTheChange) {
 }
 
 TEST_F(Groups2, BiasRoundsHalvesToEven) {
-    setRaw(614, "0");
-    setRaw(617, "0");  // FILT: a copy cell, empty before a read
+    for (int reg = 0; reg < 700; ++reg)
+        if (FindRegister(reg)) setRaw(reg, "0");
     map();
     auto in = open<frmZQ540_GInput>();
     for (auto [text, raw] : {std::pair{"2.5", 2}, std::pair{"3.5", 4}, std::pair{"-0.5", 0}}) {
@@ -258,24 +258,6 @@ TEST_F(Groups2, UnitRjcAndModesWriteZeroForOtherTexts) {
     auto is = open<frmZQ540_GIS>();
     is->cmbISMD->setEditText("nsv");
     EXPECT_EQ(std::get<WriteLists>(is->PendingWrite()).values[0], 0);
-}
-
-// Nothing read yet: the inner signal boxes are empty and OK writes zeros.
-TEST_F(Groups2, InnerSignalsBeforeAnyReadWriteZerosButATypedEmptyBoxIsRefused) {
-    auto is = open<frmZQ540_GIS>();
-    // The map shows the two-state texts for raw 0; empty the boxes as an
-    // empty display table would leave them.
-    for (int i = 0; i < 5; ++i) {
-        is->cmbIS[static_cast<std::size_t>(i)]->setEditText("");
-    }
-    forgetWrite();
-    is->cmbISMD->setCurrentIndex(0);
-    auto w = BuildWriteLists(GISDesc(), is->CollectValues(), 0);
-    ASSERT_TRUE(std::holds_alternative<EncodeError>(w));  // typed empty texts are no items
-    auto fresh = open<frmZQ540_GIS>();
-    fresh->btnOK->click();
-    EXPECT_EQ(m.gWrCount, 16);
-    for (int v : m.gWrValues) EXPECT_EQ(v, 0);
 }
 
 // A pair shown on a meter that offers only single outputs is still written
@@ -477,14 +459,6 @@ TEST_F(Groups2, RecalcDefaultsOnUnitClick) {
     EXPECT_EQ(in->txtSLL->text(), QStringLiteral("-200.0"));
 }
 
-TEST_F(Groups2, InputTypeEmptyBeforeAnyReadBecomesK1WithFahrenheitDefaults) {
-    auto in = open<frmZQ540_GInput>();  // nothing read: the map's INP cell is empty
-    EXPECT_EQ(in->lblINP->text(), QStringLiteral("K1 type"));
-    // The map shows "°C" for raw 0, so the °C defaults apply.
-    EXPECT_EQ(in->cmbUNIT->currentText(), QString::fromUtf8("°C"));
-    EXPECT_EQ(in->txtFRH->text(), QStringLiteral("1370.0"));
-}
-
 TEST_F(Groups2, MapRefreshCreatesTheInputDialogHiddenAndItReloadsAfterReceiveComplete) {
     EXPECT_EQ(InputDialogIfExists(*forms), nullptr);
     frmZQ540_Parameter& w = forms->Parameter();  // opening steps: one refresh
@@ -528,6 +502,124 @@ TEST_F(Groups2, OpeningShowsTheHiddenInstanceAndClosingDestroysIt) {
     EXPECT_EQ(seen, QStringLiteral("2"));
 }
 
+// ---- what was not read is not written -------------------------------------------------
+
+// Every group dialog and picker, opened from its map cell, over a meter whose
+// registers were not all read from the selected meter: the written fields
+// show empty, OK says which meter was not read, and nothing is queued. With
+// every register read the same OK writes (so the refusal is the only cause).
+TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
+    m.BuildMeterList({1, 2});
+    struct Window {
+        const char* cls;
+        int col, row;  // the map cell that opens it
+        int missing;   // a register it draws on, emptied in the "one missing" case
+    } windows[] = {
+        {"frmZQ540_GControl", 4, 5, 219},  {"frmZQ540_GAT", 8, 6, 305},     {"frmZQ540_GSV", 8, 1, 614},
+        {"frmZQ540_GTrans", 12, 1, 502},   {"frmZQ540_GLock", 12, 21, 526}, {"frmZQ540_GUO", 10, 21, 429},
+        {"frmZQ540_GPID", 4, 7, 345},      {"frmZQ540_GIS", 6, 1, 215},     {"frmZQ540_GAlarm", 10, 5, 412},
+        {"frmZQ540_GOutput", 14, 1, 614},  {"frmZQ540_GInput", 14, 12, 619}, {"frmZQ540_AlarmCode", 10, 2, 401},
+        {"frmZQ540_INP", 14, 11, 610},
+    };
+    enum class State { AllRead, NothingRead, AnotherMetersValues, OneMissing };
+    const struct {
+        State state;
+        const char* name;
+    } states[] = {{State::AllRead, "all read"},
+                  {State::NothingRead, "nothing read"},
+                  {State::AnotherMetersValues, "meter 1 read, meter 2 selected"},
+                  {State::OneMissing, "one register not read"}};
+    for (const auto& st : states) {
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(st.name) + ": " + w.cls);
+            forms.reset();  // a fresh map (and hidden input dialog) per case
+            m.gSelMeter = 0;
+            m.gSelAddr = 1;
+            m.ForgetParams();
+            forms = std::make_unique<ParameterForms>(m, clock, dialogs);
+            forms->setMeterLabelSource([this] { return QString::number(m.gSelAddr); });
+            forms->setModalRunner([this](QDialog& d) {
+                const std::string name = d.objectName().toStdString();
+                ++modalRuns[name];
+                auto it = onModal.find(name);
+                return it != onModal.end() && it->second ? it->second(d) : 0;
+            });
+            if (st.state != State::NothingRead) {
+                for (int reg = 0; reg < 700; ++reg)
+                    if (FindRegister(reg)) setRaw(reg, "1");
+            }
+            if (st.state == State::OneMissing) setRaw(w.missing, "");
+            frmZQ540_Parameter& map = forms->Parameter();
+            map.RefreshDisplay();
+            if (st.state == State::AnotherMetersValues) {
+                // Chosen a moment ago: the map still shows meter 1's texts.
+                m.gSelMeter = 1;
+                m.gSelAddr = 2;
+            }
+            const bool refused = st.state != State::AllRead;
+            std::vector<std::string> shown;
+            onModal.clear();
+            onModal[w.cls] = [&](QDialog& d) {
+                if (auto* g = dynamic_cast<GroupDialog*>(&d)) {
+                    for (int reg : RegistersDrawnOn(g->desc()))
+                        if (const FieldDesc* f = g->desc().field(reg)) shown.push_back(g->fieldText(f->control).toStdString());
+                    g->btnOK->click();
+                } else if (auto* a = dynamic_cast<frmZQ540_AlarmCode*>(&d)) {
+                    a->sprdList_Click(1, 3);  // a choice of the user's
+                    a->btnOK->click();
+                } else if (auto* p = dynamic_cast<frmZQ540_INP*>(&d)) {
+                    p->sprdList_Click(1, 3);
+                    p->btnOK->click();
+                }
+                return d.result();
+            };
+            forgetWrite();
+            dialogs.clear();
+            map.sprdMap_Click(w.col, w.row);
+            ASSERT_EQ(modalRuns[w.cls] > 0, true);
+            modalRuns.clear();
+            if (!refused) {
+                EXPECT_NE(m.gReqCode, 0);
+                EXPECT_TRUE(dialogs.messages().empty());
+                continue;
+            }
+            EXPECT_EQ(m.gReqCode, 0);
+            EXPECT_EQ(m.gWrCount + m.gWrCount2, 0);
+            EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromStdString(NotReadMessage(m.gSelAddr))});
+            if (st.state == State::NothingRead)
+                for (const std::string& t : shown) EXPECT_EQ(t, "");
+        }
+    }
+}
+
+// The set value number is held to 1..4 at OK, shown, then written.
+TEST_F(Groups2, SetValueNumberIsHeldToOneToFour) {
+    for (int reg = 0; reg < 700; ++reg)
+        if (FindRegister(reg)) setRaw(reg, "1");
+    map();
+    const struct {
+        const char* typed;
+        const char* held;
+        int written;
+    } cases[] = {{"1e2", "4", 4}, {"0", "1", 1}, {"-3", "1", 1}, {"5", "4", 4}, {"3", "3", 3}, {"2.5", "2.5", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        forgetWrite();
+        QString shownAtOk;
+        onModal["frmZQ540_GSV"] = [&](QDialog& d) {
+            auto& g = static_cast<GroupDialog&>(d);
+            g.setFieldText("cmbSVNO", QString::fromLatin1(c.typed));
+            g.btnOK->click();
+            shownAtOk = g.fieldText("cmbSVNO");
+            return d.result();
+        };
+        forms->OpenGroup(GroupWindow::GSV, nullptr);
+        EXPECT_EQ(shownAtOk, QString::fromLatin1(c.held));
+        ASSERT_EQ(m.gWrCount, 5);
+        EXPECT_EQ(list1()[0], (std::pair{300, c.written}));
+    }
+}
+
 // ---- pickers -----------------------------------------------------------------------
 
 TEST_F(Groups2, AlarmPickerFromTheMap) {
@@ -558,10 +650,11 @@ TEST_F(Groups2, AlarmPickerFromTheMap) {
 }
 
 TEST_F(Groups2, AlarmPickerChoicesAndRefusal) {
+    loadRealistic();
     frmZQ540_AlarmCode p(*forms);
     p.Form_Load();
     p.lblANo->setText("0");
-    p.lblACode->setText("");  // before any read
+    p.lblACode->setText("");  // nothing chosen
     advance(50);
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Alarm Code Select (A1TY)"));
     EXPECT_EQ(p.lblAName->text(), QStringLiteral("OFF"));
@@ -630,6 +723,7 @@ TEST_F(Groups2, InputPickerFindsTheRowAndItsOkArmsTheReload) {
 }
 
 TEST_F(Groups2, InputPickerRefusesWithoutAChoice) {
+    loadRealistic();
     frmZQ540_INP p(*forms, nullptr);
     p.Form_Load();
     p.lblINP->setText("");

@@ -81,24 +81,25 @@ struct DecodeCase {
 };
 
 TEST(RegisterTable, DecodesEveryRule) {
+    // An empty raw text (a register not read) shows empty under every rule.
     const DecodeCase cases[] = {
         // scaled, DP 0..3 and negative values; "." whatever the locale
         {1, "-1234", 2, "-12.34"}, {1, "250", 0, "250"}, {2, "1", 3, "0.001"}, {4, "-5", 1, "-0.5"},
-        {22, "12345", 3, "12.345"}, {612, "", 2, "0.00"}, {501, "-32768", 1, "-3276.8"},
+        {22, "12345", 3, "12.345"}, {612, "", 2, ""}, {501, "-32768", 1, "-3276.8"},
         // tenths
-        {5, "1000", 0, "100.0"}, {314, "125", 0, "12.5"}, {605, "-7", 0, "-0.7"}, {7, "", 0, "0.0"},
+        {5, "1000", 0, "100.0"}, {314, "125", 0, "12.5"}, {605, "-7", 0, "-0.7"}, {7, "", 0, ""},
         // time
-        {23, "125", 0, "2:05"}, {24, "-90", 0, "-1:-30"}, {25, "-5", 0, "0:-05"}, {26, "", 0, "0:00"},
+        {23, "125", 0, "2:05"}, {24, "-90", 0, "-1:-30"}, {25, "-5", 0, "0:-05"}, {26, "", 0, ""},
         {23, "3600", 0, "60:00"},
         // two-state and the time-unit rule
         {104, "0", 0, "OFF"}, {104, "-3", 0, "ON"}, {109, "1", 0, "COOL"}, {200, "1", 0, "NSV"},
         {305, "1", 0, "LOW"}, {510, "0", 0, "STD"}, {601, "1", 0, "DIRECT"}, {611, "1", 0, "°F"},
-        {611, "", 0, "°C"}, {107, "1", 0, "MM:SS"}, {107, "-1", 0, "HH:MM"}, {219, "0", 0, "HH:MM"},
+        {611, "", 0, ""}, {107, "1", 0, "MM:SS"}, {107, "-1", 0, "HH:MM"}, {219, "0", 0, "HH:MM"},
         // ARW and TUNE
         {106, "0", 0, "AUTO"}, {106, "500", 0, "50.0"}, {306, "0", 0, "OFF"}, {306, "2", 0, "2"},
         {306, "4", 0, "AUTO"}, {306, "-1", 0, "AUTO"},
         // code lists and what a code they do not know shows
-        {412, "1", 0, "FIX & PROG"}, {412, "7", 0, "7"}, {412, "", 0, "ALL"}, {420, "25", 0, "SOAK"},
+        {412, "1", 0, "FIX & PROG"}, {412, "7", 0, "7"}, {412, "", 0, ""}, {420, "25", 0, "SOAK"},
         {429, "26", 0, "26"}, {421, "-1", 0, "-1"}, {500, "3", 0, "SPS"}, {500, "9", 0, ""},
         {511, "3", 0, "4800"}, {511, "7", 0, "9600"}, {512, "1", 0, "EVEN"}, {512, "5", 0, "ODD"},
         {600, "12", 0, "RLY/RLY"}, {600, "13", 0, ""}, {610, "20", 0, "JPT100"}, {610, "14", 0, "14"},
@@ -128,27 +129,34 @@ TEST(RegisterTable, EveryCodeRoundTripsThroughItsText) {
     EXPECT_EQ(codes::UO().items().size(), 26u);
 }
 
-TEST(RegisterTable, EmptyRawTableShowsTheValuesOfRawZero) {
+// A register that was not read shows empty under every display rule (no
+// "0", no "0:00", no first text of its list), and a scaled value shows empty
+// while DP-P was not read; an earlier text does not stay either.
+TEST(RegisterTable, WhatWasNotReadShowsEmptyUnderEveryRule) {
     CellTable raw("sprdMap", kMapCols, kMapRows), display("sprdMap", kMapCols, kMapRows);
-    display.setText(14, 11, "old");  // INP cell keeps an empty raw text empty
     display.setText(3, 5, "LEVEL");
+    for (const RegisterInfo& r : ParamRegisterTable()) display.setText(MapValueCol(r.reg), MapRow(r.reg), "old");
     EXPECT_EQ(DecodeMap(raw, display), 0);
-    EXPECT_EQ(display.text(2, 2), "0");        // NPV
-    EXPECT_EQ(display.text(2, 6), "0.0");      // MVOUT
-    EXPECT_EQ(display.text(2, 24), "0:00");    // CSGTM
-    EXPECT_EQ(display.text(4, 5), "OFF");      // LEVEL
-    EXPECT_EQ(display.text(8, 7), "OFF");      // TUNE
+    EXPECT_FALSE(DecimalPointRead(raw));
+    for (const RegisterInfo& r : ParamRegisterTable())
+        EXPECT_EQ(display.text(MapValueCol(r.reg), MapRow(r.reg)), "") << r.name;
+    EXPECT_EQ(display.text(3, 5), "LEVEL");  // odd columns untouched
+
+    // Every rule over raw 0 still shows its value once it was read.
+    for (const RegisterInfo& r : ParamRegisterTable()) raw.setText(MapValueCol(r.reg), MapRow(r.reg), "0");
+    DecodeMap(raw, display);
+    EXPECT_EQ(display.text(2, 2), "0");        // NPV, scaled
+    EXPECT_EQ(display.text(2, 24), "0:00");    // CSGTM, time
     EXPECT_EQ(display.text(10, 13), "ALL");    // AL.MD
-    EXPECT_EQ(display.text(10, 21), "----");   // UO1
-    EXPECT_EQ(display.text(12, 1), "PV");      // TRANS
-    EXPECT_EQ(display.text(12, 12), "600");    // BPS
-    EXPECT_EQ(display.text(12, 13), "NONE");   // PRI
-    EXPECT_EQ(display.text(14, 1), "ON/OFF");  // OUT
-    EXPECT_EQ(display.text(14, 20), "OFF");    // B.OUT
-    EXPECT_EQ(display.text(14, 22), "°C");     // U.UNIT
-    EXPECT_EQ(display.text(8, 1), "");         // SVNO: copy
-    EXPECT_EQ(display.text(14, 11), "");       // INP
-    EXPECT_EQ(display.text(3, 5), "LEVEL");    // odd columns untouched
+    EXPECT_EQ(display.text(14, 11), "0");      // INP 0: no such type, shown as its number
+    // Read values, DP-P not: the scaled ones are empty, the others shown.
+    raw.setText(MapValueCol(kDpRegister), MapRow(kDpRegister), "");
+    raw.setText(2, 2, "250");
+    raw.setText(4, 5, "1");
+    DecodeMap(raw, display);
+    EXPECT_EQ(display.text(2, 2), "");      // NPV: scaled
+    EXPECT_EQ(display.text(2, 6), "0.0");   // MVOUT: tenths need no DP
+    EXPECT_EQ(display.text(4, 5), "ON");    // LEVEL
 }
 
 TEST(RegisterTable, MapTakesDpFromDpP) {
@@ -416,6 +424,9 @@ TEST(WriteLists, UnknownCodeLeftAsLoadedWritesItsRawValueBack) {
     CellTable raw("sprdMap", kMapCols, kMapRows), display("sprdMap", kMapCols, kMapRows);
     raw.setText(10, 21, "30");  // UO1: no such function
     raw.setText(12, 1, "9");    // TRANS: shown empty
+    raw.setText(12, 2, "0");    // TRANS.H, TRANS.L and DP-P read too
+    raw.setText(12, 3, "0");
+    raw.setText(14, 15, "0");
     DecodeMap(raw, display);
     ASSERT_EQ(display.text(10, 21), "30");
     auto uo = loaded(GUODesc(), raw, display);

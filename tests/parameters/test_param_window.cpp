@@ -87,7 +87,13 @@ protected:
             if (const int g = groupRead(log[i].frame)) out.push_back(g);
         return out;
     }
-    void setRaw(int reg, const std::string& text) { m.RawParamTable.setText(MapValueCol(reg), MapRow(reg), text); }
+    // A register value as read from the selected meter (meter 1 unless a
+    // scan chose one).
+    void setRaw(int reg, const std::string& text) {
+        if (m.gSelAddr == 0) m.gSelAddr = 1;
+        m.gParamAddr = m.gSelAddr;
+        m.RawParamTable.setText(MapValueCol(reg), MapRow(reg), text);
+    }
 };
 
 TEST_F(ParamWindow, OpeningStepsQueueTheReadAndShowTheLastState) {
@@ -110,7 +116,7 @@ TEST_F(ParamWindow, OpeningStepsQueueTheReadAndShowTheLastState) {
     EXPECT_EQ(&forms.Parameter(), &w);  // one instance
 }
 
-TEST_F(ParamWindow, EngineProgressFillsTheBarThenOneRefresh) {
+TEST_F(ParamWindow, EngineProgressFillsTheBarAndEachGroupIsShownAsItComes) {
     openAndScan();
     sim.setReg(1, 614, 2);
     sim.setReg(1, 404, -1234);
@@ -128,8 +134,10 @@ TEST_F(ParamWindow, EngineProgressFillsTheBarThenOneRefresh) {
     EXPECT_EQ(w.Fillmeter1->DrawnText(), QStringLiteral("100%"));
     EXPECT_EQ(w.Message(), QStringLiteral("Receive complete."));
     advance(500);
-    EXPECT_EQ(refreshesAt100, 1);  // nothing redecoded before group 7's refresh
-    EXPECT_EQ(refreshes, 2);       // one refresh after group 7
+    // The opening steps', the start of the read (the cells were nobody's),
+    // one after each of groups 1..6, and one after group 7.
+    EXPECT_EQ(refreshesAt100, 8);
+    EXPECT_EQ(refreshes, 9);
     EXPECT_FALSE(w.tmrRefresh().enabled());
     EXPECT_EQ(w.DisplayText(404), "-12.34");
     EXPECT_EQ(w.DisplayText(425), "SOAK");
@@ -154,20 +162,21 @@ TEST_F(ParamWindow, GroupReadWhileClosedCreatesTheWindowHiddenAndReadsEachGroupO
     advance(200);
     EXPECT_EQ(groupReads(from), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(w->Fillmeter1->Value(), 100);
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(refreshes, 8);  // the opening steps', then one as each group comes
 
-    // Shown from the menu it runs no opening steps; its bar keeps 100 %.
-    const QImage bar = w->Fillmeter1->screenImage();
+    // Shown from the menu it runs its opening steps again: the bar starts at
+    // 0 % and the selected meter's groups are read afresh.
     const QSize size = w->Fillmeter1->size();
     m.gReqCode = 0;
     onModal = [&](QDialog& d) {
         d.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(&d, w);
-        EXPECT_EQ(m.gReqCode, 0);
+        EXPECT_EQ(m.gReqCode, ReqReadGroup1);
         EXPECT_EQ(w->Fillmeter1->size(), size);
-        EXPECT_EQ(w->Fillmeter1->screenImage(), bar);
-        EXPECT_EQ(w->Fillmeter1->grab().toImage().convertToFormat(bar.format()), bar);
+        EXPECT_EQ(w->Fillmeter1->Value(), 0);
+        EXPECT_EQ(w->Fillmeter1->Text(), QStringLiteral("0%"));
+        EXPECT_EQ(w->Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
         w->btnClose->click();
         return 0;
     };
@@ -208,6 +217,97 @@ TEST_F(ParamWindow, ScanEndingOnASilentMeterReadsGroupOneOnce) {
     EXPECT_GT(firstRead, lastWho);
     EXPECT_FALSE(forms.ParameterIfExists()->isVisible());
     EXPECT_EQ(forms.ParameterIfExists()->Fillmeter1->Value(), 100);
+}
+
+// After a scan that ends on a silent meter the map exists hidden, naming
+// meter 1. Choosing meter 2 names it, empties meter 1's values from the map
+// as meter 2's read begins, and fills it as the groups come; a read given up
+// leaves the rest empty, and a dialog that draws on it refuses while one
+// that draws on what was read writes. Opened from the menu, the map names
+// the selected meter and reads its group 1 again.
+TEST_F(ParamWindow, TheMapNamesAndShowsOnlyTheMeterBeingRead) {
+    m.BuildMeterList({1, 2, 3});
+    forms.setMeterLabelSource([this] { return QString::number(m.gSelAddr); });
+    ASSERT_TRUE(sim.addMeter(1));
+    ASSERT_TRUE(sim.addMeter(2));  // meter 3 never answers
+    sim.setReg(1, 300, 2);
+    sim.setReg(2, 300, 3);
+    sim.setReg(1, 104, 0);
+    sim.setReg(2, 104, 1);
+    sim.lateReply(2, "DRR,20,0500", 600000, 100);  // meter 2's group 6 is never answered in time
+    eng.PortToggle();
+    ASSERT_TRUE(port.isOpen());
+    const auto message = [this] {
+        const frmZQ540_Parameter* w = forms.ParameterIfExists();
+        return w ? w->Message() : QString();
+    };
+    for (int t = 0; t < 60000 && message() != QStringLiteral("Receive complete."); t += 10) advance(10);
+    advance(200);
+    frmZQ540_Parameter* w = forms.ParameterIfExists();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblMC_No->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->DisplayText(300), "2");
+
+    const std::size_t from = sim.requestLog().size();
+    eng.sprdStatus_Click(1, 2);
+    const auto group1Of2Sent = [&] {
+        const auto& log = sim.requestLog();
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (groupRead(log[i].frame) == 1 && log[i].address == 2) return true;
+        return false;
+    };
+    for (int t = 0; t < 5000 && !group1Of2Sent(); t += 10) advance(10);
+    ASSERT_TRUE(group1Of2Sent());
+    EXPECT_EQ(w->lblMC_No->text(), QStringLiteral("2"));
+    for (int reg : {300, 104, 1, 614}) EXPECT_EQ(w->DisplayText(reg), "") << reg;  // none of meter 1's
+
+    for (int t = 0; t < 60000 && !message().contains(QStringLiteral("read stopped at group 6")); t += 10) advance(10);
+    ASSERT_TRUE(message().contains(QStringLiteral("read stopped at group 6"))) << message().toStdString();
+    advance(200);
+    EXPECT_EQ(w->DisplayText(300), "3");
+    EXPECT_EQ(w->DisplayText(104), "ON");
+    EXPECT_EQ(w->DisplayText(500), "");
+    EXPECT_EQ(w->DisplayText(301), "");  // scaled by a DP that was not read
+
+    onModal = [](QDialog& d) {
+        if (auto* g = dynamic_cast<GroupDialog*>(&d)) g->btnOK->click();
+        return d.result();
+    };
+    m.gReqCode = 0;
+    dialogs.clear();
+    w->sprdMap_Click(8, 1);  // Set Value Group: its values need DP-P of group 7
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("Meter 2: its parameters have not been read.")});
+    w->sprdMap_Click(4, 5);  // Control Group: all of group 2, read
+    EXPECT_EQ(m.gReqCode, ReqWriteParams);
+    ASSERT_EQ(m.gWrCount, 6);
+    EXPECT_EQ(m.gWrRegs[0], 104);
+    EXPECT_EQ(m.gWrValues[0], 1);  // meter 2's own value
+    for (int t = 0; t < 60000 && message() != QStringLiteral("Receive complete.") &&
+                    !message().contains(QStringLiteral("stopped"));
+         t += 10)
+        advance(10);
+
+    // The menu: the label names the selected meter and group 1 is read again.
+    m.gReqCode = 0;
+    const std::size_t before = sim.requestLog().size();
+    onModal = [&](QDialog& d) {
+        EXPECT_EQ(&d, w);
+        EXPECT_EQ(w->lblMC_No->text(), QStringLiteral("2"));
+        EXPECT_EQ(m.gReqCode, ReqReadGroup1);
+        EXPECT_EQ(w->Fillmeter1->Value(), 0);
+        EXPECT_EQ(w->Message(), QStringLiteral("Parameter receiving...(from ZQ540)"));
+        for (int t = 0; t < 3000 && groupReads(before).empty(); t += 10) advance(10);
+        w->btnClose->click();
+        return 0;
+    };
+    forms.ShowParameter();
+    const std::vector<int> reads = groupReads(before);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads[0], 1);
+    const auto& log = sim.requestLog();
+    for (std::size_t i = before; i < log.size(); ++i)
+        if (groupRead(log[i].frame)) EXPECT_EQ(log[i].address, 2) << log[i].frame;
 }
 
 TEST_F(ParamWindow, BlinkAlternatesBlueAndGreen) {
@@ -432,23 +532,27 @@ TEST_F(GroupDialogs, UnknownCodesComeBackUnchangedAndTypedTextsWriteZero) {
     EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{0, 0, 20, 2, 3, 11, 16, 23, 24, 31}));
 }
 
-// Before any read the map's copy cells are empty: the SV number box holds no
-// number and is refused by name (nothing is written, the dialog stays open);
-// the scaled boxes show 0 and the coded boxes their code-0 texts, written as 0.
-TEST_F(GroupDialogs, DialogBeforeAnyReadRefusesAnEmptyNumberAndWritesZeros) {
-    for (const auto& [reg, text] : raw) setRaw(reg, "");
+// Before any read of the selected meter every field shows empty (no "0", no
+// code-0 text) and OK writes nothing, naming the meter; typing into the
+// fields does not make them read.
+TEST_F(GroupDialogs, DialogBeforeAnyReadShowsEmptyFieldsAndWritesNothing) {
+    m.ForgetParams();
     forms.Parameter().RefreshDisplay();
-    EXPECT_NE(open(GroupWindow::GSV, [](GroupDialog& d) { d.btnOK->click(); }), QDialog::Accepted);
-    EXPECT_EQ(m.gReqCode, 0);
-    EXPECT_EQ(m.gWrCount, 0);
-    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("SV No. Select (SVNO): enter a number.")});
-    open(GroupWindow::GSV, [](GroupDialog& d) {
-        d.setFieldText("cmbSVNO", QStringLiteral("1"));
-        d.btnOK->click();
-    });
-    EXPECT_EQ(m.gWrValues, (std::vector<std::int32_t>{1, 0, 0, 0, 0}));
-    open(GroupWindow::GUO, [](GroupDialog& d) { d.btnOK->click(); });
-    EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>(10, 0));
+    for (GroupWindow g : {GroupWindow::GSV, GroupWindow::GUO, GroupWindow::GControl}) {
+        dialogs.clear();
+        EXPECT_NE(open(g,
+                       [](GroupDialog& d) {
+                           for (const FieldDesc& f : d.desc().fields)
+                               if (f.encoding != Encoding::None)
+                                   EXPECT_EQ(d.fieldText(f.control), QString()) << f.control;
+                           d.setFieldText(d.desc().fields[0].control, QStringLiteral("1"));
+                           d.btnOK->click();
+                       }),
+                  QDialog::Accepted);
+        EXPECT_EQ(m.gReqCode, 0);
+        EXPECT_EQ(m.gWrCount, 0);
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("Meter 1: its parameters have not been read.")});
+    }
 }
 
 }  // namespace
