@@ -38,8 +38,14 @@ protected:
         m.BuildMeterList({1});
         m.gSelMeter = 0;
         m.gSelAddr = 1;
+        makeForms();
+    }
+    // A fresh parameter setup (no map yet); the meter label names the
+    // selected meter.
+    void makeForms() {
+        forms.reset();
         forms = std::make_unique<zq::ParameterForms>(m, clock, dialogs);
-        forms->setMeterLabelSource([] { return QStringLiteral("1"); });
+        forms->setMeterLabelSource([this] { return QString::number(m.gSelAddr); });
         forms->setModalRunner([this](QDialog& d) {
             const std::string name = d.objectName().toStdString();
             ++modalRuns[name];

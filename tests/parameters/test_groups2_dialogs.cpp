@@ -532,18 +532,10 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
     for (const auto& st : states) {
         for (const auto& w : windows) {
             SCOPED_TRACE(std::string(st.name) + ": " + w.cls);
-            forms.reset();  // a fresh map (and hidden input dialog) per case
             m.gSelMeter = 0;
             m.gSelAddr = 1;
             m.ForgetParams();
-            forms = std::make_unique<ParameterForms>(m, clock, dialogs);
-            forms->setMeterLabelSource([this] { return QString::number(m.gSelAddr); });
-            forms->setModalRunner([this](QDialog& d) {
-                const std::string name = d.objectName().toStdString();
-                ++modalRuns[name];
-                auto it = onModal.find(name);
-                return it != onModal.end() && it->second ? it->second(d) : 0;
-            });
+            makeForms();  // a fresh map (and hidden input dialog) per case
             if (st.state != State::NothingRead) {
                 for (int reg = 0; reg < 700; ++reg)
                     if (FindRegister(reg)) setRaw(reg, "1");
