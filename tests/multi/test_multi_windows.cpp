@@ -761,6 +761,22 @@ TEST_F(MultiLinkTest, UnreadRowsShowEmptyValueCells) {
         EXPECT_EQ(tiles.ListTable.text(c.col, c.row + 1).empty(), k != 1) << k;  // PV
         EXPECT_EQ(tiles.ListTable.text(c.col + 3, c.row + 2).empty(), k != 1) << k;  // SV
     }
+
+    // Closed and opened again with meter 1 silent: what was read of it in the
+    // earlier session is gone.
+    trigger(zq::MainMenu::mSetPortOpen);
+    ASSERT_FALSE(win->online());
+    ASSERT_TRUE(zq::RowPolled(m->MonitorTable, 1));
+    sim.setFault(1, zq::SimFault::Silent);
+    sim.clearFaults(2);
+    trigger(zq::MainMenu::mSetPortOpen);
+    ASSERT_TRUE(advanceUntil([&] { return win->online(); }));
+    EXPECT_FALSE(zq::RowPolled(m->MonitorTable, 1)) << "the port's opening empties the rows";
+    zq::frmZQ540_Multi again(*m, clock, dialogs);
+    advance(50);
+    EXPECT_EQ(again.MonTable.text(MultiCol::Comm, 1), "NG");
+    EXPECT_EQ(again.MonTable.text(MultiCol::PV, 1), "");
+    EXPECT_EQ(again.MonTable.text(MultiCol::RunTime, 1), "");
 }
 
 // A write the link gave up shows on its row: "NG" on the button that asked
