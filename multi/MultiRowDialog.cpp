@@ -51,14 +51,16 @@ void MultiRowDialog::tmrRefresh_Timer() {
     const CellTable& mon = m_.MonitorTable;
     const int meter = MeterIndexOfRow(lblRow->text().toStdString(), mon);
     if (meter < 0) return;
-    LoadRow(meter + 1);
-    loaded_ = RowPolled(mon, meter + 1);
+    // A row with nothing read leaves the boxes empty.
+    loaded_ = RowRead(m_, meter + 1);
+    if (loaded_) LoadRow(meter + 1);
 }
 
 int MultiRowDialog::MeterForOk() {
     const int meter = MeterIndexOfRow(lblRow->text().toStdString(), m_.MonitorTable);
-    // A meter never polled has no values to show: OK would write numbers the
-    // user has not seen (SV number 0 and zeros over the set values).
+    // A meter whose values were not read (never polled, or dropped by the
+    // scan) has no values to show: OK would write numbers the user has not
+    // seen from it.
     if (meter < 0 || !loaded_) {
         dialogs_.messageBox(QString::fromUtf8(kNotPolledMessage));
         return -1;

@@ -2,7 +2,8 @@
 // that the opener writes after the dialog exists, the one-shot loader
 // tmrRefresh (50 ms after opening) that fills the boxes from that row of
 // MonitorTable, OK and Cancel, and the refusal of OK for a meter whose
-// values the loader could not show (never polled, or OK before the loader).
+// values the loader could not show (not read: never polled or dropped by the
+// scan, whose boxes stay empty; or OK before the loader).
 #pragma once
 
 #include <memory>
@@ -32,7 +33,7 @@ public:
     void btnCancel_Click();
 
     Timer& tmrRefresh() { return *tmrRefresh_; }
-    // The loader has filled the boxes from a polled row.
+    // The loader has filled the boxes from a row that was read (RowRead).
     bool Loaded() const { return loaded_; }
 
     QLabel* lblRow = nullptr;

@@ -156,7 +156,7 @@ void frmZQ540_Multi::RefreshGrid() {
     const CellTable& mon = m_.MonitorTable;
     const int last = std::min(mon.maxRows(), rows_);
     for (int r = 1; r <= last; ++r) {
-        const MultiRowView v = DecodeMultiRow(mon, r);
+        const MultiRowView v = DecodeMultiRow(m_, r);
         MonTable.setText(MultiCol::Addr, r, v.addr);
         MonTable.setText(MultiCol::Comm, r, v.comm);
         MonTable.setBackColor(MultiCol::Comm, r, v.commOk ? kCommGreen : kWhite);

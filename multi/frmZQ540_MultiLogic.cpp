@@ -60,12 +60,15 @@ const std::vector<std::pair<int, const char*>>& MultiColumnHints() {
     return hints;
 }
 
-MultiRowView DecodeMultiRow(const CellTable& monitor, int row) {
-    const PanelView p = DecodeMonitorRow(monitor, row, std::string());
+MultiRowView DecodeMultiRow(const mdlZQ540& m, int row) {
+    const CellTable& monitor = m.MonitorTable;
     MultiRowView v;
     v.addr = monitor.text(MonCol::Addr, row);
     v.comm = monitor.text(MonCol::Status, row);
     v.commOk = v.comm == "OK";
+    // An empty register cell would decode as 0: values nobody read.
+    if (!RowRead(m, row)) return v;
+    const PanelView p = DecodeMonitorRow(monitor, row, std::string());
     // The grid shows the PV as a number: it has no room for the error texts.
     v.pv = p.pvValue;
     v.sv = p.sv;
@@ -117,13 +120,6 @@ void QueueMeterWrite(mdlZQ540& m, const std::vector<WriteEntry>& entries, int me
     }
     m.gPendingMeter = meterIndex;
     m.gReqCode = code;
-}
-
-bool RowPolled(const CellTable& monitor, int row) {
-    if (row < 1 || row > monitor.maxRows()) return false;
-    for (int col = MonCol::INP; col <= MonCol::COMOP; ++col)
-        if (monitor.text(col, row).empty()) return false;
-    return true;
 }
 
 int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor) {

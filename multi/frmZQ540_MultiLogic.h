@@ -67,7 +67,10 @@ const std::vector<MultiHeaderSpan>& MultiHeaderSpans();
 // Hints of the whole columns 16, 20 and 21.
 const std::vector<std::pair<int, const char*>>& MultiColumnHints();
 
-// Everything one refresh pass shows of a row.
+// Everything one refresh pass shows of a row. A row whose values were not
+// read (RowRead: before its meter's first poll reply, or of a meter the scan
+// dropped) shows its address and poll status only: empty value cells, lamps
+// unlit.
 struct MultiRowView {
     std::string addr, comm;
     bool commOk = false;  // the poll status reads exactly "OK"
@@ -78,7 +81,7 @@ struct MultiRowView {
     std::array<bool, 7> di{};
     std::array<bool, 10> uo{};
 };
-MultiRowView DecodeMultiRow(const CellTable& monitor, int row);
+MultiRowView DecodeMultiRow(const mdlZQ540& m, int row);
 
 // The lamps a button cell judges by, read back from the grid's lamp cells as
 // the last refresh pass left them (lit = the lamp colour).
@@ -90,10 +93,6 @@ std::optional<WriteEntry> MultiButtonWrite(int col, const LampState& lamps);
 void QueueMeterWrite(mdlZQ540& m, const std::vector<WriteEntry>& entries, int meterIndex,
                      LinkRequest code);
 
-// A row of MonitorTable that a monitor reply has filled (every register
-// column holds a value). Opening the port empties them, so a meter that has
-// not answered a poll since has none.
-bool RowPolled(const CellTable& monitor, int row);
 // The meter index of a dialog's lblRow text (row - 1); -1 when the text names
 // no row of the table.
 int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor);

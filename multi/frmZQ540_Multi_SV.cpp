@@ -32,6 +32,9 @@ frmZQ540_Multi_SV::frmZQ540_Multi_SV(mdlZQ540& m, Clock& clock, Dialogs& dialogs
     }
     // Form_Load: the SV numbers to choose from, then the loader.
     for (const char* item : {"1", "2", "3", "4"}) cmbSVNO->addItem(QString::fromLatin1(item));
+    // Empty until the loader shows the meter's SV number: the first item
+    // would read as one nobody read.
+    cmbSVNO->setCurrentIndex(-1);
     finishForm(grid);
 }
 

@@ -157,7 +157,7 @@ void frmZQ540_TMon::tmrRefresh_Timer() {
     const CellTable& mon = m_.MonitorTable;
     const int n = std::min(mon.maxRows(), tiles_);
     for (int k = 1; k <= n; ++k) {
-        const TileView v = DecodeTile(mon, k);
+        const TileView v = DecodeTile(m_, k);
         const TileCell t = TileTopLeft(k);
         ListTable.setText(t.col + 1, t.row, v.addr.toStdString());
         ListTable.setText(t.col + 3, t.row, v.status.toStdString());

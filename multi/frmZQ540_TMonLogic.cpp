@@ -6,6 +6,7 @@
 
 #include "Numbers.h"
 #include "PanelLogic.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -52,15 +53,16 @@ TileCell TileTopLeftOfClick(int col, int row) {
 
 int TileNumberOf(TileCell t) { return (t.row - 1) / (kTileRows + 1) * 2 + (t.col > kTileGapCol ? 2 : 1); }
 
-TileView DecodeTile(const CellTable& monitor, int row) {
-    auto cell = [&](int col) -> const std::string& { return monitor.text(col, row); };
+TileView DecodeTile(const mdlZQ540& m, int row) {
+    auto cell = [&](int col) -> const std::string& { return m.MonitorTable.text(col, row); };
     TileView v;
-    const int dp = ClampDecPoint(WholeNumber(cell(MonCol::DPP)));
     v.addr = QString::number(WholeNumber(cell(MonCol::Addr)));
     v.status = QString::fromStdString(cell(MonCol::Status));
-    if (!cell(MonCol::NPV).empty()) v.pv = scaledLocale(cell(MonCol::NPV), dp);
-    if (!cell(MonCol::MVOUT).empty()) v.mv = scaledLocale(cell(MonCol::MVOUT), 1);
-    if (!cell(MonCol::NSV).empty()) v.sv = scaledLocale(cell(MonCol::NSV), dp);
+    if (!RowRead(m, row)) return v;
+    const int dp = ClampDecPoint(WholeNumber(cell(MonCol::DPP)));
+    v.pv = scaledLocale(cell(MonCol::NPV), dp);
+    v.mv = scaledLocale(cell(MonCol::MVOUT), 1);
+    v.sv = scaledLocale(cell(MonCol::NSV), dp);
     return v;
 }
 

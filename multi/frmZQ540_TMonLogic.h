@@ -13,6 +13,8 @@
 
 namespace zq {
 
+class mdlZQ540;
+
 inline constexpr const char* kMultiColorName = "MultiColor.CFG";
 
 constexpr int kTileGridCols = 9;  // 1..4 left tiles, 5 gap, 6..9 right tiles
@@ -37,14 +39,15 @@ TileCell TileTopLeftOfClick(int col, int row);
 // The tile number of a tile's top-left cell.
 int TileNumberOf(TileCell topLeft);
 
-// What tile k shows of its MonitorTable row. An empty value leaves its cell
-// as it was. Numbers carry the system's decimal separator, never a group
-// separator.
+// What tile k shows of its MonitorTable row. The values come only from a
+// row that was read (RowRead, as the multi control grid decides it); nothing
+// leaves the value cells as they were. Numbers carry the system's decimal
+// separator, never a group separator.
 struct TileView {
     QString addr, status;
     std::optional<QString> pv, mv, sv;
 };
-TileView DecodeTile(const CellTable& monitor, int row);
+TileView DecodeTile(const mdlZQ540& m, int row);
 
 // ---- CFG/MultiColor.CFG -------------------------------------------------------------
 

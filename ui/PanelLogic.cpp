@@ -138,6 +138,17 @@ PanelView DecodeMonitorRow(const CellTable& t, int row, const std::string& curre
     return v;
 }
 
+bool RowPolled(const CellTable& monitor, int row) {
+    if (row < 1 || row > monitor.maxRows()) return false;
+    for (int col = MonCol::INP; col <= MonCol::COMOP; ++col)
+        if (monitor.text(col, row).empty()) return false;
+    return true;
+}
+
+bool RowRead(const mdlZQ540& m, int row) {
+    return RowPolled(m.MonitorTable, row) && m.MeterIndexValid(row - 1) && m.gMeterConn[static_cast<std::size_t>(row - 1)];
+}
+
 WriteEntry RunButtonWrite(RunButton button, const LampState& l) {
     switch (button) {
     case RunButton::Run: return {kRegCOMOP, l.prg() ? 1 : l.hld() ? 2 : 1};

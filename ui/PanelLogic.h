@@ -135,6 +135,15 @@ int FindSelectedRow(const CellTable& monitor, int selAddr);
 // multi control grid shows its rows from this decoding too.
 PanelView DecodeMonitorRow(const CellTable& monitor, int row, const std::string& currentPv);
 
+// A row of MonitorTable that a monitor reply has filled (every register
+// column holds a value). Opening the port empties them, so a meter that has
+// not answered a poll since has none.
+bool RowPolled(const CellTable& monitor, int row);
+// Whether a row's values were read from its meter and may be shown: the row
+// is polled and the scan has not dropped the meter since. A dropped meter is
+// polled no more, so what its row still holds is no longer its value.
+bool RowRead(const mdlZQ540& m, int row);
+
 // ---- run control ---------------------------------------------------------------------
 
 enum class RunButton { Run, RST, FIX, STP, MAN, AT };

@@ -88,7 +88,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(kHome.empty());
         Groups2Fixture::SetUp();
-        // The selected meter polled: DP-P 1, SV number 2, start pattern 7.
+        // The selected meter connected and polled: DP-P 1, SV number 2, start
+        // pattern 7.
+        m.gMeterConn.at(0) = true;
         for (int c = 2; c <= 29; ++c) m.MonitorTable.setText(c, 1, "0");
         m.MonitorTable.setText(MonCol::Addr, 1, "1");
         m.MonitorTable.setText(MonCol::Status, 1, "OK");

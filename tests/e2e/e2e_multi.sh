@@ -4,8 +4,9 @@
 #
 #   e2e_multi.sh ZQ540 ZQ540-SIM ARTEFACT-DIR
 #
-# Meters 1, 2 and 3 (meter 2 at two decimals, meter 3 in program run). After
-# the port is opened, Online > Multi Control opens the grid; FIX in row 3
+# Meters 1, 2 and 3 (meter 2 at two decimals, meter 3 in program run), and
+# meter 4, usable but silent: the scan drops it, and its grid row and tile
+# show its address and no values. After the port is opened, Online > Multi Control opens the grid; FIX in row 3
 # (reached with the keyboard and pressed with the space bar) must reach the
 # simulator as a write of register 0101 = 5 to meter 3 and to no other meter,
 # and the poll must go on over all three meters. Enter on row 3's pattern
@@ -29,17 +30,20 @@ e2e_screen=1920x1080
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_under_xvfb "$@"
 e2e_setup
-e2e_usable_meters_123
+e2e_usable_meters 1 2 3 4
 # Tile colours by list position: tile 1 blue on yellow, line 2 unreadable
-# (tile 2 keeps the defaults), tile 3 green.
+# (tile 2 keeps the defaults), tile 3 green; tile 4 has no line.
 printf '16711680,65535\r\nnot a colour\r\n65280,0\r\n' >"$home/CFG/MultiColor.CFG"
 
-e2e_start_sim --meters 1,2,3 --reg 2:614=2 --reg 3:101=2
+e2e_start_sim --meters 1,2,3,4 --reg 2:614=2 --reg 3:101=2 --fault 4:silent
 e2e_start_zq
 e2e_toggle_port
 
 polled() { grep -q $'\t''03DRR,' "$work/sim.log"; }
 waitfor 300 polled || fail "meter 3 was not polled within 30 s of opening the port"
+# Meter 4 was asked by the scan and dropped: never polled.
+grep -q $'\t''04WHO' "$work/sim.log" || fail "meter 4 was not asked by the scan"
+! grep -q $'\t''04DRR,' "$work/sim.log" || fail "meter 4 was polled though it never answered"
 sleep 1
 
 titles() { for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done | tr '\n' '|'; }

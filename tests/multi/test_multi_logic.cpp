@@ -26,12 +26,13 @@ const bool kGermanEnvironment = [] {
     return true;
 }();
 
-// Three meters (addresses 1, 2, 3); row 2 polled with the given cells over a
-// reset meter at DP-P 1.
+// Three meters (addresses 1, 2, 3); meter 2 connected, its row polled with
+// the given cells over a reset meter at DP-P 1.
 struct Table {
     mdlZQ540 m;
     explicit Table(const std::map<int, std::string>& cells = {}) {
         m.BuildMeterList({1, 2, 3});
+        m.gMeterConn[1] = true;
         for (int c = 2; c <= 29; ++c) m.MonitorTable.setText(c, 2, "0");
         const std::map<int, std::string> base = {{MonCol::Addr, "2"}, {MonCol::Status, "OK"},
                                                  {MonCol::DPP, "1"},  {MonCol::NOWSTS, "1"},
@@ -39,7 +40,7 @@ struct Table {
         for (const auto& [c, t] : base) m.MonitorTable.setText(c, 2, t);
         for (const auto& [c, t] : cells) m.MonitorTable.setText(c, 2, t);
     }
-    MultiRowView row() const { return DecodeMultiRow(m.MonitorTable, 2); }
+    MultiRowView row() const { return DecodeMultiRow(m, 2); }
 };
 
 TEST(MultiLocale, EnvironmentUsesComma) {
@@ -73,7 +74,8 @@ TEST(MultiDecode, Table) {
         {"negative time", {{MonCol::TMU, "1"}, {MonCol::RSGTM, "-61"}},
          "0.0", "0.0", "0.0", "-1m-01s", "0m00s", "1", "0.0"},
         {"SV number 0", {{MonCol::SVNO, "0"}, {MonCol::SV1, "1234"}}, "0.0", "0.0", "0.0", "0h00m", "0h00m", "0", ""},
-        {"SV number empty", {{MonCol::SVNO, ""}}, "0.0", "0.0", "0.0", "0h00m", "0h00m", "", ""},
+        // An empty register cell: the row holds no monitor reply, nothing is shown.
+        {"SV number empty", {{MonCol::SVNO, ""}}, "", "", "", "", "", "", ""},
         {"SV number 2", {{MonCol::SVNO, "2"}, {MonCol::SV1 + 1, "1234"}},
          "0.0", "0.0", "0.0", "0h00m", "0h00m", "2", "123.4"},
         {"SV number 5", {{MonCol::SVNO, "5"}, {MonCol::SV1 + 3, "99"}, {27, "77"}},
@@ -126,15 +128,59 @@ TEST(MultiDecode, Lamps) {
     for (bool lit : v.uo) EXPECT_TRUE(lit);  // a negative value: every bit set
 }
 
-TEST(MultiDecode, EmptyRowDecodesAsZero) {
-    mdlZQ540 m;
-    m.BuildMeterList({4});
-    const MultiRowView v = DecodeMultiRow(m.MonitorTable, 1);
-    EXPECT_EQ(v.pv, "0");
-    EXPECT_EQ(v.mv, "0.0");
-    EXPECT_EQ(v.tsv, "");
-    EXPECT_FALSE(v.commOk);
-    for (bool lit : v.runLamps) EXPECT_FALSE(lit);
+// Only what was read: a row before its meter's first poll reply (the scan's
+// "OK" already in its status) and the row of a meter the scan dropped (still
+// holding what was read before) show their address and status, no values, in
+// the grid and in the tile alike.
+TEST(MultiDecode, UnreadRowShowsNoValues) {
+    struct Case {
+        const char* what;
+        void (*make)(mdlZQ540&);
+        bool read;
+        const char* comm;
+    };
+    const std::vector<Case> cases = {
+        {"polled", [](mdlZQ540&) {}, true, "OK"},
+        {"before the first poll reply",
+         [](mdlZQ540& m) {
+             for (int c = MonCol::INP; c <= MonCol::COMOP; ++c) m.MonitorTable.setText(c, 2, "");
+         },
+         false, "OK"},
+        {"dropped by the scan",
+         [](mdlZQ540& m) {
+             m.gMeterConn[1] = false;
+             m.MonitorTable.setText(MonCol::Status, 2, "NG");
+         },
+         false, "NG"},
+        {"a register column empty", [](mdlZQ540& m) { m.MonitorTable.setText(MonCol::COMOP, 2, ""); }, false, "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t({{MonCol::NPV, "1234"}, {MonCol::NSV, "250"}, {MonCol::MVOUT, "455"}, {MonCol::NOWSTS, "4"},
+                 {MonCol::ALMSTS, "1"}, {MonCol::DISTS, "1"}, {MonCol::UOSTS, "1"}, {MonCol::CPTNO, "3"},
+                 {MonCol::CSGNO, "2"}, {MonCol::RSGTM, "61"}, {MonCol::BRSGTM, "5"}, {MonCol::SV1, "300"}});
+        c.make(t.m);
+        EXPECT_EQ(RowRead(t.m, 2), c.read);
+        const MultiRowView v = t.row();
+        EXPECT_EQ(v.addr, "2");
+        EXPECT_EQ(v.comm, c.comm);
+        const std::vector<std::string> values = {v.pv, v.sv, v.mv, v.ptn, v.seg, v.runTime, v.restTime, v.svno, v.tsv};
+        if (c.read) {
+            EXPECT_EQ(values, (std::vector<std::string>{"123.4", "25.0", "45.5", "3", "2", "1h01m", "0h05m", "1", "30.0"}));
+        } else {
+            EXPECT_EQ(values, std::vector<std::string>(values.size()));
+        }
+        EXPECT_EQ(v.runLamps[0], c.read);  // PRG
+        EXPECT_EQ(v.alm[0], c.read);
+        EXPECT_EQ(v.di[0], c.read);
+        EXPECT_EQ(v.uo[0], c.read);
+        const TileView tile = DecodeTile(t.m, 2);
+        EXPECT_EQ(tile.addr, QStringLiteral("2"));
+        EXPECT_EQ(tile.status, QString::fromLatin1(c.comm));
+        EXPECT_EQ(tile.pv.has_value(), c.read);
+        EXPECT_EQ(tile.mv.has_value(), c.read);
+        EXPECT_EQ(tile.sv.has_value(), c.read);
+    }
 }
 
 TEST(MultiHeader, SpansCoverEveryColumnOnce) {
@@ -221,6 +267,8 @@ TEST(MultiDialogs, RowPolledAndMeterOfRow) {
     EXPECT_FALSE(RowPolled(t.m.MonitorTable, 1));  // address only
     EXPECT_FALSE(RowPolled(t.m.MonitorTable, 0));
     EXPECT_FALSE(RowPolled(t.m.MonitorTable, 4));
+    EXPECT_TRUE(RowRead(t.m, 2));
+    for (int row : {0, 1, 3, 4}) EXPECT_FALSE(RowRead(t.m, row)) << row;
     t.m.MonitorTable.setText(MonCol::COMOP, 2, "");
     EXPECT_FALSE(RowPolled(t.m.MonitorTable, 2));
     EXPECT_EQ(MeterIndexOfRow("3", t.m.MonitorTable), 2);
@@ -367,7 +415,7 @@ TEST(Tiles, ClickedCellCountsForItsTile) {
 
 TEST(Tiles, DecodeUsesTheSystemSeparator) {
     Table t({{MonCol::NPV, "1234"}, {MonCol::MVOUT, "455"}, {MonCol::NSV, "12345"}});
-    TileView v = DecodeTile(t.m.MonitorTable, 2);
+    TileView v = DecodeTile(t.m, 2);
     EXPECT_EQ(v.addr, QStringLiteral("2"));
     EXPECT_EQ(v.status, QStringLiteral("OK"));
     EXPECT_EQ(v.pv, QStringLiteral("123,4"));
@@ -377,12 +425,12 @@ TEST(Tiles, DecodeUsesTheSystemSeparator) {
     t.m.MonitorTable.setText(MonCol::NSV, 2, "250");
     t.m.MonitorTable.setText(MonCol::NPV, 2, "5");
     t.m.MonitorTable.setText(MonCol::MVOUT, 2, "5");
-    v = DecodeTile(t.m.MonitorTable, 2);
+    v = DecodeTile(t.m, 2);
     EXPECT_EQ(v.sv, QStringLiteral("250"));
     EXPECT_EQ(v.pv, QStringLiteral("5"));
     EXPECT_EQ(v.mv, QStringLiteral("0,5"));
     // A meter never polled: its address, no values.
-    v = DecodeTile(t.m.MonitorTable, 3);
+    v = DecodeTile(t.m, 3);
     EXPECT_EQ(v.addr, QStringLiteral("3"));
     EXPECT_FALSE(v.pv.has_value());
     EXPECT_FALSE(v.mv.has_value());

@@ -37,11 +37,12 @@ namespace MultiCol = zq::MultiCol;
 
 class MultiTest : public MainWindowTest {
 protected:
-    // A module with meters 1, 2, 3; rows 1 and 2 polled (DP-P 1), row 3 only
-    // holding its address.
+    // A module with meters 1, 2, 3, all connected; rows 1 and 2 polled (DP-P
+    // 1), row 3 only holding its address.
     void makeModule() {
         mod = std::make_unique<zq::mdlZQ540>();
         mod->BuildMeterList({1, 2, 3});
+        mod->gMeterConn.assign(3, true);
         for (int r = 1; r <= 2; ++r) {
             for (int c = 2; c <= 29; ++c) mon().setText(c, r, "0");
             mon().setText(MonCol::Status, r, "OK");
@@ -135,10 +136,10 @@ TEST_F(MultiTest, RefreshShowsEveryRow) {
     EXPECT_EQ(t.text(1, 2), "NG");
     EXPECT_EQ(t.backColor(1, 2), zq::kWhite);
     EXPECT_EQ(t.text(4, 2), "45.5");
-    // A meter never polled: its address, zeros, no target SV.
+    // A meter never polled: its address, no values.
     EXPECT_EQ(t.text(0, 3), "3");
     EXPECT_EQ(t.text(1, 3), "");
-    EXPECT_EQ(t.text(2, 3), "0");
+    EXPECT_EQ(t.text(2, 3), "");
     EXPECT_EQ(t.text(21, 3), "");
     // The next pass follows the table.
     mon().setText(MonCol::Status, 2, "OK");
@@ -335,6 +336,50 @@ TEST_F(MultiTest, DialogsRefuseAMeterNeverPolled) {
     EXPECT_EQ(mod->gPendingMeter, -1);
     EXPECT_EQ(mod->gWrCount, 0);
     EXPECT_EQ(dialogs.messages(), (std::vector<QString>(3, QString::fromUtf8(zq::kNotPolledMessage))));
+}
+
+// A dialog opened on a row whose values were not read shows empty boxes, also
+// before its loader has run, and its OK writes nothing.
+TEST_F(MultiTest, DialogsOnAnUnreadRowShowEmptyBoxes) {
+    struct Case {
+        const char* what;
+        int row;
+    };
+    for (const Case& c : {Case{"never polled", 3}, Case{"dropped by the scan", 2}}) {
+        SCOPED_TRACE(c.what);
+        makeModule();
+        mod->gMeterConn[1] = false;
+        const QString row = QString::number(c.row);
+        {
+            zq::frmZQ540_Multi_PTN d(*mod, clock, dialogs);
+            d.lblRow->setText(row);
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(d.txtPTN->text(), QString()) << pass;
+                tick(50);
+            }
+            d.txtPTN->setText(QStringLiteral("5"));
+            d.btnOK_Click();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+        }
+        {
+            zq::frmZQ540_Multi_SV d(*mod, clock, dialogs);
+            d.lblRow->setText(row);
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass);
+                EXPECT_EQ(d.cmbSVNO->currentText(), QString());
+                for (QLineEdit* box : d.txtSV) EXPECT_EQ(box->text(), QString());
+                tick(50);
+            }
+            EXPECT_EQ(d.cmbSVNO->count(), 4);
+            d.cmbSVNO->setCurrentText(QStringLiteral("2"));
+            for (QLineEdit* box : d.txtSV) box->setText(QStringLiteral("1"));
+            d.btnOK_Click();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(mod->gReqCode, 0);
+        EXPECT_EQ(mod->gWrCount, 0);
+    }
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>(4, QString::fromUtf8(zq::kNotPolledMessage))));
 }
 
 TEST_F(MultiTest, CancelLeavesEverythingUntouched) {
@@ -662,6 +707,76 @@ TEST_F(MultiLinkTest, TargetSvDialogWritesFiveRegistersOfItsMeter) {
     EXPECT_EQ(sim.reg(3, 300), 1);
     // The next poll of meter 2 brings the new SV number into the grid.
     ASSERT_TRUE(advanceUntil([&] { return w.MonTable.text(MultiCol::SVNO, 2) == "2"; }, 3000));
+}
+
+// Against the link: a row shows values only from its meter's first poll reply
+// on, and the row of a meter the scan dropped shows none, also when a later
+// scan drops a meter whose values it had read (its row still holds them).
+TEST_F(MultiLinkTest, UnreadRowsShowEmptyValueCells) {
+    usableMeters({1, 2, 3});
+    for (int a : {1, 2, 3}) sim.addMeter(a);
+    sim.setFault(2, zq::SimFault::Silent);
+    makeWindow();
+    trigger(zq::MainMenu::mSetPortOpen);
+    ASSERT_TRUE(advanceUntil([&] { return win->online(); }));
+    ASSERT_FALSE(m->gMeterConn[1]);
+    zq::frmZQ540_Multi w(*m, clock, dialogs);
+    const CellTable& t = w.MonTable;
+    // Value cells of a row: PV, SV, MV, PTN, SEG, the times, SV NO, TSV.
+    auto values = [&](int row) {
+        std::string s;
+        for (int c : {MultiCol::PV, MultiCol::SV, MultiCol::MV, MultiCol::PTN, MultiCol::SEG, MultiCol::RunTime,
+                      MultiCol::RestTime, MultiCol::SVNO, MultiCol::TSV})
+            s += t.text(c, row) + "|";
+        return s;
+    };
+    const std::string none(9, '|');
+    advance(50);
+    // Online, nothing polled yet: the scan's marks, no values.
+    ASSERT_EQ(t.text(MultiCol::Comm, 3), "OK");
+    EXPECT_EQ(t.backColor(MultiCol::Comm, 3), zq::kCommGreen);
+    EXPECT_EQ(t.text(MultiCol::Comm, 2), "NG");
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(values(r), none) << r;
+    ASSERT_TRUE(advanceUntil([&] { return zq::RowPolled(m->MonitorTable, 3); }));
+    advance(50);
+    EXPECT_NE(values(3), none);
+    EXPECT_NE(t.text(MultiCol::PV, 3), "");
+    EXPECT_EQ(values(2), none);
+
+    // Meter 3 falls silent and a scan drops it: its row keeps what was read,
+    // the grid and the tiles show none of it.
+    ASSERT_TRUE(zq::RowPolled(m->MonitorTable, 3));
+    sim.setFault(3, zq::SimFault::Silent);
+    m->gPendingMeter = 0;
+    m->gReqCode = zq::ReqWhoScan;
+    ASSERT_TRUE(advanceUntil([&] { return !m->gMeterConn[2] && m->gRunCode == zq::ReqMonitorPoll; }));
+    ASSERT_TRUE(zq::RowPolled(m->MonitorTable, 3));
+    advance(50);
+    EXPECT_EQ(values(3), none);
+    EXPECT_NE(values(1), none);
+    zq::frmZQ540_TMon tiles(*m, clock, dialogs);
+    advance(500);
+    for (int k = 1; k <= 3; ++k) {
+        const zq::TileCell c = zq::TileTopLeft(k);
+        EXPECT_EQ(tiles.ListTable.text(c.col, c.row + 1).empty(), k != 1) << k;  // PV
+        EXPECT_EQ(tiles.ListTable.text(c.col + 3, c.row + 2).empty(), k != 1) << k;  // SV
+    }
+
+    // Closed and opened again with meter 1 silent: what was read of it in the
+    // earlier session is gone.
+    trigger(zq::MainMenu::mSetPortOpen);
+    ASSERT_FALSE(win->online());
+    ASSERT_TRUE(zq::RowPolled(m->MonitorTable, 1));
+    sim.setFault(1, zq::SimFault::Silent);
+    sim.clearFaults(2);
+    trigger(zq::MainMenu::mSetPortOpen);
+    ASSERT_TRUE(advanceUntil([&] { return win->online(); }));
+    EXPECT_FALSE(zq::RowPolled(m->MonitorTable, 1)) << "the port's opening empties the rows";
+    zq::frmZQ540_Multi again(*m, clock, dialogs);
+    advance(50);
+    EXPECT_EQ(again.MonTable.text(MultiCol::Comm, 1), "NG");
+    EXPECT_EQ(again.MonTable.text(MultiCol::PV, 1), "");
+    EXPECT_EQ(again.MonTable.text(MultiCol::RunTime, 1), "");
 }
 
 // A write the link gave up shows on its row: "NG" on the button that asked
