@@ -12,7 +12,9 @@
 #   (viewer-edges-print.png);
 # - Y-axis Scale with Max 10 below Min 40 for PV / SV: a message box says
 #   "PV / SV: Max is below Min." (viewer-edges-yscale-refused.png), the dialog
-#   stays open and CFG/HSM.CFG is not written;
+#   stays open and CFG/HSM.CFG is not written; then the emptied PV / SV Max
+#   box: "PV / SV Max: enter a number." (viewer-edges-yscale-empty.png), the
+#   dialog stays open and CFG/HSM.CFG is still not written;
 # - the range dialog of a log with overlong labels keeps its width
 #   (viewer-edges-xscale.png), and Enter in its calendar's year box leaves
 #   the calendar open (viewer-edges-calendar.png).
@@ -128,10 +130,20 @@ import -window root "$out/viewer-edges-yscale-refused.png"
 message_box "Max 10 below Min 40" viewer-edges-yscale-refused-box.png
 xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on a refused pair"
 [ ! -e "$home/CFG/HSM.CFG" ] || fail "a refused pair wrote CFG/HSM.CFG"
+# The refusal gave the maximum the focus: emptied, it is refused too.
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool key --clearmodifiers alt+o
+waitfor 100 findname '^ZQ540_Plotta$' || fail "the emptied PV / SV Max box showed no message"
+sleep 0.5
+import -window root "$out/viewer-edges-yscale-empty.png"
+message_box "the emptied PV / SV Max box" viewer-edges-yscale-empty-box.png
+xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on an emptied box"
+[ ! -e "$home/CFG/HSM.CFG" ] || fail "an emptied box wrote CFG/HSM.CFG"
 xdotool windowfocus --sync "$ys" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 sleep 0.3
-echo "e2e: Y-axis Scale refused Max 10 below Min 40"
+echo "e2e: Y-axis Scale refused Max 10 below Min 40 and an emptied Max"
 stop_viewer
 
 # ---- -1E+308 and 9E+307: the scale is linear, the line spans the plot ------------------
