@@ -112,7 +112,20 @@ xdotool key --clearmodifiers ctrl+p
 message_box "Print > Print without a printer" viewer-edges-print.png
 stop_viewer
 
-# ---- Y-axis Scale: a maximum below its minimum is refused -----------------------------
+# ---- Y-axis Scale: a maximum below its minimum, an emptied box are refused --------------
+# OK in the Y-axis Scale dialog $ys must be refused ($1 names what was typed):
+# the screen with the message is shot as $2.png, the box alone as $2-box.png;
+# the dialog stays open and CFG/HSM.CFG is not written.
+yscale_refused() {
+    xdotool key --clearmodifiers alt+o
+    waitfor 100 findname '^ZQ540_Plotta$' || fail "$1 showed no message"
+    sleep 0.5
+    import -window root "$out/$2.png"
+    message_box "$1" "$2-box.png"
+    xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on $1"
+    [ ! -e "$home/CFG/HSM.CFG" ] || fail "$1 wrote CFG/HSM.CFG"
+}
+
 start_viewer "$work/plain.DAT"
 open_dialog ctrl+y '^Y-axis Scale$'
 ys=$dlg
@@ -123,23 +136,11 @@ xdotool type --delay 20 "10"
 xdotool key Tab
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "40"
-xdotool key --clearmodifiers alt+o
-waitfor 100 findname '^ZQ540_Plotta$' || fail "Max 10 below Min 40 showed no message"
-sleep 0.5
-import -window root "$out/viewer-edges-yscale-refused.png"
-message_box "Max 10 below Min 40" viewer-edges-yscale-refused-box.png
-xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on a refused pair"
-[ ! -e "$home/CFG/HSM.CFG" ] || fail "a refused pair wrote CFG/HSM.CFG"
+yscale_refused "Max 10 below Min 40" viewer-edges-yscale-refused
 # The refusal gave the maximum the focus: emptied, it is refused too.
 xdotool windowfocus --sync "$ys" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+a BackSpace
-xdotool key --clearmodifiers alt+o
-waitfor 100 findname '^ZQ540_Plotta$' || fail "the emptied PV / SV Max box showed no message"
-sleep 0.5
-import -window root "$out/viewer-edges-yscale-empty.png"
-message_box "the emptied PV / SV Max box" viewer-edges-yscale-empty-box.png
-xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on an emptied box"
-[ ! -e "$home/CFG/HSM.CFG" ] || fail "an emptied box wrote CFG/HSM.CFG"
+yscale_refused "the emptied PV / SV Max box" viewer-edges-yscale-empty
 xdotool windowfocus --sync "$ys" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 sleep 0.3
