@@ -90,6 +90,33 @@ bool ScaleMaxBelowMin(const std::string& minText, const std::string& maxText)
     return readNumber(maxText) < readNumber(minText);
 }
 
+ScalePairCheck CheckScalePair(const std::string& minText, const std::string& maxText)
+{
+    if (!hasLeadingNumber(minText))
+        return ScalePairCheck::NoMin;
+    if (!hasLeadingNumber(maxText))
+        return ScalePairCheck::NoMax;
+    if (ScaleMaxBelowMin(minText, maxText))
+        return ScalePairCheck::MaxBelowMin;
+    return ScalePairCheck::Good;
+}
+
+std::string ScalePairRefusalText(std::string_view axis, ScalePairCheck check)
+{
+    const std::string name(axis);
+    switch (check) {
+    case ScalePairCheck::NoMin:
+        return noNumberText(name + " Min");
+    case ScalePairCheck::NoMax:
+        return noNumberText(name + " Max");
+    case ScalePairCheck::MaxBelowMin:
+        return name + ": Max is below Min.";
+    case ScalePairCheck::Good:
+        break;
+    }
+    return {};
+}
+
 AxisScales ScalesFromTable(const CellTable& t)
 {
     AxisScales s;

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "CellTable.h"
 
@@ -65,6 +66,17 @@ struct ScalePair {
 ScalePair ScalePairFromTexts(const std::string& minText, const std::string& maxText);
 // A pair the Y scale dialog refuses: the maximum's number below the minimum's.
 bool ScaleMaxBelowMin(const std::string& minText, const std::string& maxText);
+// What the Y scale dialog makes of a typed pair, checked in this order: a box
+// without a leading number (empty, blanks, "-", "abc") is refused, since the
+// table would keep it as an empty or 0 limit nobody typed (an empty Y1
+// minimum even reads as automatic scales for both axes); then a maximum below
+// its minimum.
+enum class ScalePairCheck { Good, NoMin, NoMax, MaxBelowMin };
+ScalePairCheck CheckScalePair(const std::string& minText, const std::string& maxText);
+// The refusal's message for the axis named `axis` ("PV / SV", "MV"):
+// "<axis> Min: enter a number.", "<axis> Max: enter a number.",
+// "<axis>: Max is below Min."; empty for a good pair.
+std::string ScalePairRefusalText(std::string_view axis, ScalePairCheck check);
 // Both pairs by ScalePairFromTexts.
 AxisScales ScalesFromTable(const CellTable& sprdHSM);
 

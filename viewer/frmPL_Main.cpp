@@ -453,6 +453,11 @@ void frmPL_Main::ApplyDisplayFlags()
 
 void frmPL_Main::RebuildChart()
 {
+    // The store's displayed samples may already be others than the chart's
+    // points (a new range): the chart reads no label of them until its
+    // points are the new ones too, even when a change of scale below makes
+    // it lay out its labels or the read-out take a label at the pointer.
+    Chart1->setLabelSource({});
     const std::size_t count = m_.ShownCount();
     const int n = static_cast<int>(count);
     if (count == 0) {
@@ -467,7 +472,6 @@ void frmPL_Main::RebuildChart()
     // The empty chart's fixed X range would squeeze a short file; the X axis
     // follows the data from here on.
     Chart1->releaseScale(ChartAxis::X);
-    Chart1->setLabelSource({});
     // X values are the point numbers, which the chart gives without storing them.
     Chart1->clearXValues();
     const ValueColumn* cols[3] = {&m_.gAllPV, &m_.gAllSV, &m_.gAllMV};
@@ -699,6 +703,8 @@ void frmPL_Main::Chart1_ViewChanged()
     if (crosshairRefreshing_)
         return;
     crosshairRefreshing_ = true;
+    if (crosshairAt_ && !Chart1->plotRect().contains(*crosshairAt_))
+        Chart1_MouseLeft();
     if (crosshairAt_) {
         Chart1_MouseMoving(crosshairAt_->x(), crosshairAt_->y());
     } else {

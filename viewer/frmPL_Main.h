@@ -90,9 +90,11 @@ public:
     void tmrApplyXScale_Timer();
     void Chart1_MouseMoving(int x, int y);
     void Chart1_MouseLeft();
-    // The chart's points, labels, axis ranges or decimals changed (a file,
-    // a label format, a range, a scale, a zoom): the read-out is taken again
-    // at the pointer while it is over the plot, and cleared otherwise.
+    // The chart's points, labels, axis ranges, decimals or plot area changed
+    // (a file, a label format, a range, a scale, a zoom, the scroll bar, 3D,
+    // a resize): the read-out is taken again at the pointer while it is over
+    // the plot, and cleared otherwise (a plot that shrank away from the
+    // pointer counts as the pointer leaving it).
     void Chart1_ViewChanged();
 
     // ---- the work -------------------------------------------------------------------------

@@ -97,18 +97,23 @@ void frmPL_YScale::applyScales(ChartModel& chart) const {
 void frmPL_YScale::ApplyPreview() { applyScales(*chtPreview); }
 
 void frmPL_YScale::btnOK_Click() {
-    // A maximum below its minimum would be drawn as a range nobody typed.
+    // A box without a number would be kept as a limit nobody typed (an empty
+    // Y1 minimum as automatic scales), a maximum below its minimum drawn as a
+    // range nobody typed: both are refused, and the box in question takes the
+    // focus.
     const struct {
         const char* axis;
         QLineEdit* min;
         QLineEdit* max;
     } pairs[] = {{"PV / SV", txtY1Min, txtY1Max}, {"MV", txtY2Min, txtY2Max}};
-    for (const auto& p : pairs)
-        if (ScaleMaxBelowMin(p.min->text().toStdString(), p.max->text().toStdString())) {
-            dialogs_.messageBox(QStringLiteral("%1: Max is below Min.").arg(QString::fromUtf8(p.axis)));
-            p.max->setFocus();
-            return;
-        }
+    for (const auto& p : pairs) {
+        const ScalePairCheck check = CheckScalePair(p.min->text().toStdString(), p.max->text().toStdString());
+        if (check == ScalePairCheck::Good)
+            continue;
+        dialogs_.messageBox(QString::fromStdString(ScalePairRefusalText(p.axis, check)));
+        (check == ScalePairCheck::NoMin ? p.min : p.max)->setFocus();
+        return;
+    }
     const struct {
         int col;
         QLineEdit* box;

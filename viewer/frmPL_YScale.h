@@ -2,8 +2,9 @@
 // boxes open on the main chart's limits, a preview chart follows every
 // committed box, and OK writes the box texts into columns 1..4 of the scale
 // table, gives the main chart's axes their numbers and saves CFG/HSM.CFG. A
-// maximum below its minimum is refused with a message naming the axis, and
-// nothing is taken; equal limits are taken (the chart shows min..min + 1).
+// box without a number (an emptied one too) or a maximum below its minimum
+// is refused with a message naming the axis, and nothing is taken; equal
+// limits are taken (the chart shows min..min + 1).
 #pragma once
 
 #include <QDialog>

@@ -39,12 +39,23 @@ void Chart::changed()
         setCursor(zoomCursor_ ? Qt::CrossCursor : Qt::ArrowCursor);
     }
     update();
-    if (isSignalConnected(QMetaMethod::fromSignal(&Chart::viewChanged))) {
-        const ViewKey key = viewKey();
-        if (!(key == viewKey_)) {
-            viewKey_ = key;
-            emit viewChanged();
-        }
+    tellViewChange();
+}
+
+void Chart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    tellViewChange();
+}
+
+void Chart::tellViewChange()
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Chart::viewChanged)))
+        return;
+    const ViewKey key = viewKey();
+    if (!(key == viewKey_)) {
+        viewKey_ = key;
+        emit viewChanged();
     }
 }
 
@@ -59,6 +70,7 @@ Chart::ViewKey Chart::viewKey() const
     k.decimalsY2 = axisDecimals(ChartAxis::Y2);
     k.points = pointCount();
     k.content = contentVersion();
+    k.plot = plotRect();
     return k;
 }
 

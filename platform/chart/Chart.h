@@ -65,8 +65,10 @@ signals:
     // The pointer left the plot (or the widget).
     void mouseLeft();
     // What a pixel of the plot stands for may have changed: the points or
-    // their labels, an axis range (a zoom or scroll too) or the decimals of
-    // the Y axes. Emitted once per such change while something listens.
+    // their labels, an axis range (a zoom or scroll too), the decimals of
+    // the Y axes, or the plot's rectangle (the widget resized, the scroll
+    // bar or the 3D view switched, labels or titles that take more or less
+    // room). Emitted once per such change while something listens.
     void viewChanged();
 
 protected:
@@ -80,6 +82,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changed() override;
 
 private:
@@ -88,9 +91,12 @@ private:
         std::array<std::uint64_t, 6> ranges{};  // the limits' bits (a NaN equals itself)
         int decimalsY = 0, decimalsY2 = 0, points = 0;
         std::uint64_t content = 0;
+        QRect plot;
         bool operator==(const ViewKey&) const = default;
     };
     ViewKey viewKey() const;
+    // Emits viewChanged when the key differs from the last one told.
+    void tellViewChange();
     ViewKey viewKey_;
     QRect scrollTrack() const;
     bool pointerInPlot_ = false;

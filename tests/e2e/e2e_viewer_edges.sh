@@ -12,7 +12,9 @@
 #   (viewer-edges-print.png);
 # - Y-axis Scale with Max 10 below Min 40 for PV / SV: a message box says
 #   "PV / SV: Max is below Min." (viewer-edges-yscale-refused.png), the dialog
-#   stays open and CFG/HSM.CFG is not written;
+#   stays open and CFG/HSM.CFG is not written; then the emptied PV / SV Max
+#   box: "PV / SV Max: enter a number." (viewer-edges-yscale-empty.png), the
+#   dialog stays open and CFG/HSM.CFG is still not written;
 # - the range dialog of a log with overlong labels keeps its width
 #   (viewer-edges-xscale.png), and Enter in its calendar's year box leaves
 #   the calendar open (viewer-edges-calendar.png).
@@ -110,7 +112,20 @@ xdotool key --clearmodifiers ctrl+p
 message_box "Print > Print without a printer" viewer-edges-print.png
 stop_viewer
 
-# ---- Y-axis Scale: a maximum below its minimum is refused -----------------------------
+# ---- Y-axis Scale: a maximum below its minimum, an emptied box are refused --------------
+# OK in the Y-axis Scale dialog $ys must be refused ($1 names what was typed):
+# the screen with the message is shot as $2.png, the box alone as $2-box.png;
+# the dialog stays open and CFG/HSM.CFG is not written.
+yscale_refused() {
+    xdotool key --clearmodifiers alt+o
+    waitfor 100 findname '^ZQ540_Plotta$' || fail "$1 showed no message"
+    sleep 0.5
+    import -window root "$out/$2.png"
+    message_box "$1" "$2-box.png"
+    xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on $1"
+    [ ! -e "$home/CFG/HSM.CFG" ] || fail "$1 wrote CFG/HSM.CFG"
+}
+
 start_viewer "$work/plain.DAT"
 open_dialog ctrl+y '^Y-axis Scale$'
 ys=$dlg
@@ -121,17 +136,15 @@ xdotool type --delay 20 "10"
 xdotool key Tab
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "40"
-xdotool key --clearmodifiers alt+o
-waitfor 100 findname '^ZQ540_Plotta$' || fail "Max 10 below Min 40 showed no message"
-sleep 0.5
-import -window root "$out/viewer-edges-yscale-refused.png"
-message_box "Max 10 below Min 40" viewer-edges-yscale-refused-box.png
-xdotool search --onlyvisible --name '^Y-axis Scale$' >/dev/null 2>&1 || fail "the Y-axis Scale dialog closed on a refused pair"
-[ ! -e "$home/CFG/HSM.CFG" ] || fail "a refused pair wrote CFG/HSM.CFG"
+yscale_refused "Max 10 below Min 40" viewer-edges-yscale-refused
+# The refusal gave the maximum the focus: emptied, it is refused too.
+xdotool windowfocus --sync "$ys" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+a BackSpace
+yscale_refused "the emptied PV / SV Max box" viewer-edges-yscale-empty
 xdotool windowfocus --sync "$ys" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 sleep 0.3
-echo "e2e: Y-axis Scale refused Max 10 below Min 40"
+echo "e2e: Y-axis Scale refused Max 10 below Min 40 and an emptied Max"
 stop_viewer
 
 # ---- -1E+308 and 9E+307: the scale is linear, the line spans the plot ------------------

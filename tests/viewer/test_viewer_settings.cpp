@@ -62,6 +62,44 @@ TEST(ViewerSettingsFiles, ScalesFromTheTable)
     EXPECT_EQ(s.title, "Furnace 3");
 }
 
+// The Y scale dialog's check of a typed pair: a box without a leading number
+// (emptied, blanks, a lone sign or point, letters) is refused before the
+// order of the two is looked at, the minimum's box first; a leading number
+// with more behind it counts as that number, as everywhere else.
+TEST(ViewerSettingsFiles, ScalePairCheckRefusesBoxesWithoutANumber)
+{
+    using C = ScalePairCheck;
+    const struct {
+        const char *min, *max;
+        C check;
+        const char* text;  // for the axis "PV / SV"
+    } cases[] = {
+        {"", "100", C::NoMin, "PV / SV Min: enter a number."},
+        {"0", "", C::NoMax, "PV / SV Max: enter a number."},
+        {"", "", C::NoMin, "PV / SV Min: enter a number."},
+        {"   ", "5", C::NoMin, "PV / SV Min: enter a number."},
+        {"5", " \t", C::NoMax, "PV / SV Max: enter a number."},
+        {"abc", "5", C::NoMin, "PV / SV Min: enter a number."},
+        {"-", "5", C::NoMin, "PV / SV Min: enter a number."},
+        {"0", ".", C::NoMax, "PV / SV Max: enter a number."},
+        {"40", "abc", C::NoMax, "PV / SV Max: enter a number."},  // not "below": no number
+        {"40", "10", C::MaxBelowMin, "PV / SV: Max is below Min."},
+        {"0", "-0.1", C::MaxBelowMin, "PV / SV: Max is below Min."},
+        {"50", "50", C::Good, ""},
+        {"-20.5", "0", C::Good, ""},
+        {"0", "100.5", C::Good, ""},
+        {" 12abc", "20", C::Good, ""},
+        {"-.5", "0", C::Good, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.min + "] [" + c.max + "]");
+        EXPECT_EQ(CheckScalePair(c.min, c.max), c.check);
+        EXPECT_EQ(ScalePairRefusalText("PV / SV", CheckScalePair(c.min, c.max)), c.text);
+    }
+    EXPECT_EQ(ScalePairRefusalText("MV", ScalePairCheck::NoMax), "MV Max: enter a number.");
+    EXPECT_EQ(ScalePairRefusalText("MV", ScalePairCheck::MaxBelowMin), "MV: Max is below Min.");
+}
+
 TEST(ViewerSettingsFiles, ScaleTableRoundTripsAndRefusesAnotherTable)
 {
     mdlZQ540_Plotta a;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
 
@@ -187,10 +188,10 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
     EXPECT_TRUE(fs::exists(cfg("HSM.CFG")));
 }
 
-// A maximum below its minimum, on either axis, is refused with a message
-// naming the axis: the table, the chart and CFG/HSM.CFG stay as they were and
-// the dialog stays open. Equal limits and a good pair are taken; equal limits
-// are drawn as minimum..minimum + 1.
+// A maximum below its minimum or a box without a number, on either axis, is
+// refused with a message naming the axis: the table, the chart and
+// CFG/HSM.CFG stay as they were and the dialog stays open. Equal limits and a
+// good pair are taken; equal limits are drawn as minimum..minimum + 1.
 TEST_F(SettingsTest, YScaleRefusesAMaximumBelowItsMinimum) {
     struct Case {
         const char *y1Min, *y1Max, *y2Min, *y2Max;
@@ -203,6 +204,10 @@ TEST_F(SettingsTest, YScaleRefusesAMaximumBelowItsMinimum) {
         {"40", "10", "50", "5", "PV / SV: Max is below Min.", 0, 0, 0, 0},
         {"0", "-0.1", "0", "100", "PV / SV: Max is below Min.", 0, 0, 0, 0},
         {"-20.5", "-30", "0", "100", "PV / SV: Max is below Min.", 0, 0, 0, 0},
+        {"", "100", "0", "100", "PV / SV Min: enter a number.", 0, 0, 0, 0},
+        {"0", "100", "0", "", "MV Max: enter a number.", 0, 0, 0, 0},
+        {"0", "-", "", "100", "PV / SV Max: enter a number.", 0, 0, 0, 0},
+        {"0", "100", ".", "100", "MV Min: enter a number.", 0, 0, 0, 0},
         {"50", "50", "7", "7", nullptr, 50, 51, 7, 8},
         {"10", "40", "-10", "90.5", nullptr, 10, 40, -10, 90.5},
     };
@@ -247,6 +252,48 @@ TEST_F(SettingsTest, YScaleRefusesAMaximumBelowItsMinimum) {
         EXPECT_EQ(s.y2Min, c.y2Lo);
         EXPECT_EQ(s.y2Max, c.y2Hi);
     }
+}
+
+// An emptied box is not kept as an empty cell (which the next file open
+// would read as automatic scales for both axes): with scales, a title and
+// margins already saved, OK on an emptied box leaves CFG/HSM.CFG byte for
+// byte, the table and the chart as they were, and the dialog open; once the
+// box holds a number again, OK takes the pair.
+TEST_F(SettingsTest, YScaleKeepsTheScaleFileWhenABoxIsEmptied) {
+    const char* saved[] = {"20", "80", "0", "50", "Line 2", "10", "12.5", "7", "8"};
+    for (int c = 1; c <= 9; ++c) t_.hsm.setText(c, 1, saved[c - 1]);
+    zq::SaveHsmFile(t_.hsm);
+    const std::string before = bytes(cfg("HSM.CFG"));
+    ASSERT_FALSE(before.empty());
+    chart_.setAxisMin(ChartAxis::Y, 20);
+    chart_.setAxisMax(ChartAxis::Y, 80);
+    chart_.setAxisMin(ChartAxis::Y2, 0);
+    chart_.setAxisMax(ChartAxis::Y2, 50);
+
+    zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
+    dlg.show();
+    for (QLineEdit* box : {dlg.txtY1Min, dlg.txtY2Max}) {
+        const QString kept = box->text();
+        box->clear();
+        dlg.btnOK->click();
+        EXPECT_TRUE(dlg.isVisible()) << box->objectName().toStdString();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(bytes(cfg("HSM.CFG")), before);
+        for (int c = 1; c <= 9; ++c) EXPECT_EQ(t_.hsm.text(c, 1), saved[c - 1]) << c;
+        EXPECT_EQ(chart_.axisMin(ChartAxis::Y), 20);
+        EXPECT_EQ(chart_.axisMax(ChartAxis::Y2), 50);
+        box->setText(kept);
+    }
+    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{QStringLiteral("PV / SV Min: enter a number."),
+                                                         QStringLiteral("MV Max: enter a number.")}));
+
+    dlg.txtY1Min->setText(QStringLiteral("25"));
+    dlg.btnOK->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_NE(bytes(cfg("HSM.CFG")), before);
+    EXPECT_EQ(t_.hsm.text(1, 1), "25");
+    EXPECT_EQ(t_.hsm.text(5, 1), "Line 2");
 }
 
 TEST_F(SettingsTest, TheThreeWritersOfTheScaleFileKeepEachOthersColumns) {

@@ -396,10 +396,12 @@ TEST_F(ViewerWindow, CrosshairReadOut)
 }
 
 // The read-out stands for the chart under the pointer. When the chart's
-// points, labels, axes or decimals change (a zoom, a label format, a scale,
-// the decimals, another file) it is taken again at the pointer while that is
-// over the plot, as a move there would take it, and cleared once the pointer
-// has left the plot.
+// points, labels, axes, decimals or plot area change (a zoom, a label format,
+// a scale, the decimals, a date range, the scroll bar, 3D, a window resize,
+// another file)
+// it is taken again at the pointer while that is over the plot, as a move
+// there would take it, and cleared once the pointer has left the plot (or the
+// plot has shrunk away from it).
 TEST_F(ViewerWindow, CrosshairReadOutFollowsTheChart)
 {
     frmPL_Main& w = open();
@@ -431,6 +433,24 @@ TEST_F(ViewerWindow, CrosshairReadOutFollowsTheChart)
              c.setAxisMin(ChartAxis::Y, -2000);
              c.setAxisMax(ChartAxis::Y2, 400);
          }},
+        {"date range", [&] {
+             w.pendingRangeStart = "2024-03-05 00:11:39";
+             w.pendingRangeEnd = "2024-03-05 00:16:39";
+             w.tmrApplyXScale_Timer();
+             ASSERT_EQ(c.pointCount(), 301);
+         }},
+        {"scroll bar (F6)", [&] { w.mGraphScrollBar->trigger(); }},
+        {"3D (F11)", [&] { w.mGraph3D->trigger(); }},
+        {"window resize", [&] {
+             w.resize(w.width() + 160, w.height() + 120);
+             QApplication::processEvents();
+         }},
+        {"scroll bar off (F6)", [&] { w.mGraphScrollBar->trigger(); }},
+        {"3D on (F11)", [&] { w.mGraph3D->trigger(); }},
+        {"window back to its size", [&] {
+             w.resize(w.width() - 160, w.height() - 120);
+             QApplication::processEvents();
+         }},
         {"another file", [&] { load(write("b.DAT", kThree)); }},
     };
     for (const auto& [name, change] : changes) {
@@ -457,6 +477,19 @@ TEST_F(ViewerWindow, CrosshairReadOutFollowsTheChart)
     w.mGraphXFormatItem[2]->trigger();  // Elapsed Time
     for (int panel : {4, 6, 8})
         EXPECT_TRUE(w.statusPanel(panel).isEmpty()) << panel;
+
+    // The window shrinks so that the plot no longer reaches the pointer: the
+    // read-out is cleared and the crosshair hidden, as when the pointer leaves.
+    const QPoint corner = c.plotRect().bottomRight() - QPoint(4, 4);
+    w.Chart1_MouseMoving(corner.x(), corner.y());
+    ASSERT_FALSE(w.statusPanel(6).isEmpty());
+    w.resize(w.width() - 200, w.height() - 150);
+    QApplication::processEvents();
+    ASSERT_FALSE(c.plotRect().contains(corner));
+    for (int panel : {4, 6, 8})
+        EXPECT_TRUE(w.statusPanel(panel).isEmpty()) << panel;
+    EXPECT_FALSE(c.constantLine(ChartModel::kConstantX).visible);
+    EXPECT_FALSE(c.constantLine(ChartModel::kConstantY).visible);
 }
 
 TEST_F(ViewerWindow, ToolbarAndSwitches)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -699,6 +700,57 @@ TEST(ChartWidget, MouseOverThePlotAndLeaving)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(leaves, 2);
+}
+
+// viewChanged follows what a pixel of the plot stands for, the plot's
+// rectangle included: a resize, the scroll bar, 3D, a turned X label each
+// tell once; a change that moves no pixel (a colour, the crosshair's lines,
+// a resize to the same size) tells nothing.
+TEST(ChartWidget, ViewChangedFollowsThePlotRectangle)
+{
+    Chart chart;
+    chart.resize(400, 300);
+    std::vector<double> ys;
+    for (int i = 0; i < 40; ++i)
+        ys.push_back(i % 7);
+    loadSeries(chart, 0, ys);
+    chart.show();
+    QApplication::processEvents();
+    int told = 0;
+    QObject::connect(&chart, &Chart::viewChanged, [&] { ++told; });
+    chart.setLineWidth(2);  // settles the key after connecting
+    const auto resize = [&](int w, int h) {
+        chart.resize(w, h);
+        QApplication::processEvents();
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int tells;
+    } cases[] = {
+        {"wider", [&] { resize(520, 300); }, 1},
+        {"same size", [&] { resize(520, 300); }, 0},
+        {"lower", [&] { resize(520, 240); }, 1},
+        {"scroll bar on", [&] { chart.setScrollBar(true); }, 1},
+        {"scroll bar on again", [&] { chart.setScrollBar(true); }, 0},
+        {"3D on", [&] { chart.setView3D(true); }, 1},
+        {"3D off", [&] { chart.setView3D(false); }, 1},
+        {"X labels turned", [&] { chart.setXLabelAngle(90); }, 1},
+        {"series colour", [&] { chart.setSeriesColor(0, kRed); }, 0},
+        {"crosshair line", [&] {
+             chart.setConstantLineValue(ChartModel::kConstantX, 3);
+             chart.setConstantLineVisible(ChartModel::kConstantX, true);
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect before = chart.plotRect();
+        told = 0;
+        c.change();
+        EXPECT_EQ(told, c.tells);
+        EXPECT_EQ(chart.plotRect() != before, c.tells > 0) << "told without a moved plot, or the reverse";
+    }
 }
 
 TEST(ChartWidget, WheelZoomsAroundThePointerOnLargeAndSmallSeries)
