@@ -291,6 +291,12 @@ void SingleMeterPanel::showPicture(int index) {
 void SingleMeterPanel::Display() {
     const int row = FindSelectedRow(m_.MonitorTable, m_.gSelAddr);
     if (row < 0) return;
+    // Answered the scan but not yet polled, or dropped by a later scan: no
+    // value of this meter is at hand, so none is shown and no lamp is lit.
+    if (!RowRead(m_, row)) {
+        ShowNothingRead();
+        return;
+    }
     const PanelView v = DecodeMonitorRow(m_.MonitorTable, row, ss(lblPV->text()));
     if (v.unit) {
         lblUnit[0]->setText(qs(*v.unit));
@@ -312,6 +318,17 @@ void SingleMeterPanel::Display() {
     if (v.picture) showPicture(*v.picture);
     lblSVNO->setText(qs(v.svno));
     setIfChanged(lblTSV, v.tsv);
+}
+
+void SingleMeterPanel::ShowNothingRead() {
+    for (QLabel* l : std::initializer_list<QLabel*>{lblPV, lblSV, lblMV, lblCPTN, lblCSEG, lblTime_RUN,
+                                                    lblTime_Rest, lblSVNO, lblTSV})
+        setIfChanged(l, std::string());
+    lamps_ = LampState{};
+    for (QLabel* l : shpALM) setLamp(l, false);
+    for (QLabel* l : shpUO) setLamp(l, false);
+    for (QLabel* l : shpDI) setLamp(l, false);
+    for (QLabel* l : shpNOW) setLamp(l, false);
 }
 
 // ---- run control --------------------------------------------------------------------

@@ -85,7 +85,8 @@ public:
     Timer& tmrRefresh() { return *tmrRefresh_; }
     void tmrRefresh_Timer();
     // The display step alone: shows the selected meter's row (nothing when
-    // it has none with "OK").
+    // it has none with "OK"; empty fields and unlit lamps while that row
+    // holds no values read from the meter).
     void Display();
     // Run after the display in each tick, in this order.
     std::function<void()> trendStep;
@@ -173,6 +174,7 @@ private:
     bool refreshWanted_ = false;
     bool inTick_ = false;
     LampState lamps_;
+    void ShowNothingRead();
     int pictureShown_ = -1;
 };
 

@@ -76,6 +76,7 @@ protected:
         m.BuildMeterList({3, 7});
         fill(1, 3, {});
         fill(2, 7, {});
+        m.gMeterConn = {true, true};  // both answered the scan
         m.gSelMeter = 1;
         m.gSelAddr = 7;
         panel = std::make_unique<SingleMeterPanel>(m, clock, dialogs);
@@ -90,6 +91,8 @@ protected:
             {MonCol::SVNO, "1"}, {23, "500"}, {24, "1000"}, {25, "1500"}, {26, "2000"},
             {MonCol::CPTNO, "0"}, {MonCol::CMPT, "1"}, {MonCol::COMOP, "4"}, {MonCol::PTSTS, "0"}};
         for (const auto& [c, t] : changes) cells[c] = t;
+        // A poll reply fills every register column.
+        for (int c = MonCol::INP; c <= MonCol::COMOP; ++c) m.MonitorTable.setText(c, row, "0");
         for (const auto& [c, t] : cells) m.MonitorTable.setText(c, row, t);
     }
     void clickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -154,6 +157,46 @@ TEST_F(PanelTest, DisplayShowsTheSelectedMetersRowOnly) {
     panel->Display();
     EXPECT_EQ(text(panel->lblPV), "123.45");
     EXPECT_TRUE(panel->lamps().prg());
+}
+
+// A row that holds no values read from the meter: the scan's "OK" before the
+// first poll reply, or a meter a later scan dropped. Nothing is shown (no
+// "0" from empty cells, no earlier values) and no lamp is lit, so no run
+// button judges a lamp nobody read; the first poll reply shows the meter.
+TEST_F(PanelTest, NothingIsShownForARowWithoutValuesReadFromTheMeter) {
+    fill(2, 7, {{MonCol::NOWSTS, "4"}});
+    panel->Display();
+    ASSERT_EQ(text(panel->lblPV), "25.0");
+    ASSERT_TRUE(lit(panel->shpNOW[NowPRG]));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"answered the scan, not yet polled",
+         [&] {
+             m.MonitorTable.clearRange(1, 2, m.MonitorTable.maxCols(), 2, true);
+             m.MonitorTable.setText(MonCol::Addr, 2, "7");
+             m.MonitorTable.setText(MonCol::Status, 2, "OK");
+         }},
+        {"dropped by a later scan", [&] { m.gMeterConn[1] = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(2, 7, {{MonCol::NOWSTS, "4"}});
+        m.gMeterConn[1] = true;
+        panel->Display();
+        c.make();
+        panel->Display();
+        for (QLabel* l : std::initializer_list<QLabel*>{panel->lblPV, panel->lblSV, panel->lblMV, panel->lblCPTN, panel->lblCSEG,
+                          panel->lblTime_RUN, panel->lblTime_Rest, panel->lblSVNO, panel->lblTSV})
+            EXPECT_EQ(text(l), "") << l->objectName().toStdString();
+        for (QLabel* l : panel->shpNOW) EXPECT_FALSE(lit(l));
+        EXPECT_FALSE(panel->lamps().prg());
+    }
+    m.gMeterConn[1] = true;
+    fill(2, 7, {});
+    panel->Display();
+    EXPECT_EQ(text(panel->lblPV), "25.0");
 }
 
 TEST_F(PanelTest, MissingPictureLeavesTheLastOneAndTheTickGoesOn) {
