@@ -145,6 +145,14 @@ protected:
         }
     }
     std::filesystem::path dir_;
+    // The texts of the editor's number boxes, WZ to LINK.PT.
+    static std::vector<std::string> boxTexts(const frmZQ540_PTN& e) {
+        std::vector<std::string> v;
+        for (const QLineEdit* b : {e.txtWZ, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT, e.txtSTSV, e.txtENDSEG,
+                                   e.txtENDTM[0], e.txtENDTM[1], e.txtLINKPT})
+            v.push_back(txt(b));
+        return v;
+    }
     // Pattern 2: the documented field examples and three segments.
     void fillPattern2() {
         CellTable& t = m.PatternTable;
@@ -353,15 +361,8 @@ TEST_F(EditorTest, BoxesRefuseATextWithNoNumber) {
     frmZQ540_PTN& e = ed();
     fillPattern2();
     type(e.txtPTN, "2");
-    const auto boxTexts = [&] {
-        std::vector<std::string> v;
-        for (const QLineEdit* b : {e.txtWZ, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT, e.txtSTSV, e.txtENDSEG,
-                                   e.txtENDTM[0], e.txtENDTM[1], e.txtLINKPT})
-            v.push_back(txt(b));
-        return v;
-    };
     const auto store = storeCells();
-    const auto shown = boxTexts();
+    const auto shown = boxTexts(e);
     const int queued = m.gReqCode;
     ASSERT_EQ(shown, (std::vector<std::string>{"1.5", "1", "30", "3", "25.5", "2", "1", "5", "4"}));
     struct Box {
@@ -387,7 +388,7 @@ TEST_F(EditorTest, BoxesRefuseATextWithNoNumber) {
                 }
                 EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromUtf8(b.field) + ": enter a number."});
                 EXPECT_EQ(storeCells(), store);
-                EXPECT_EQ(boxTexts(), shown);
+                EXPECT_EQ(boxTexts(e), shown);
                 EXPECT_EQ(m.gReqCode, queued);
             }
         }
@@ -406,13 +407,6 @@ TEST_F(EditorTest, AfterACommitTheBoxShowsWhatTheStoreHolds) {
     frmZQ540_PTN& e = ed();
     fillPattern2();  // DP 1, count 3, WTM 1:30, END.TM 1:05
     m.PatternTable.setText(3, kPtnRowENDSEG, "1");  // and no count
-    const auto boxTexts = [&] {
-        std::vector<std::string> v;
-        for (const QLineEdit* b : {e.txtWZ, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT, e.txtSTSV, e.txtENDSEG,
-                                   e.txtENDTM[0], e.txtENDTM[1], e.txtLINKPT})
-            v.push_back(txt(b));
-        return v;
-    };
     struct Case {
         int pattern;
         PtnTextBox* box;
@@ -440,9 +434,9 @@ TEST_F(EditorTest, AfterACommitTheBoxShowsWhatTheStoreHolds) {
         type(c.box, QString::fromUtf8(c.typed));
         EXPECT_EQ(m.PatternTable.text(c.pattern, c.row), c.stored);
         EXPECT_EQ(txt(c.box), c.shown);
-        const auto afterCommit = boxTexts();
+        const auto afterCommit = boxTexts(e);
         e.LoadPatternToForm();
-        EXPECT_EQ(boxTexts(), afterCommit) << "the same store shows the same";
+        EXPECT_EQ(boxTexts(e), afterCommit) << "the same store shows the same";
     }
     EXPECT_TRUE(dialogs.messages().empty());
 }
