@@ -107,6 +107,8 @@ std::string EndSegCheck(const std::string& text, const std::string& maxSegText) 
     return text;
 }
 
+std::string StoredNumberText(const std::string& text) { return formatNumber(readNumber(text)); }
+
 TimeParts SplitTime(const std::string& storeText) {
     const std::int64_t v = WholeValue(storeText);
     return {v / 60, v % 60};
@@ -183,9 +185,11 @@ bool SegmentGridOffTimeRow(int gridRow) { return gridRow >= 7 && gridRow <= kSeg
 
 namespace {
 
-// Whether a stored cell, made whole as a download makes it, lies in lo..hi; a
-// cell that is not a number reads 0, as the download reads it.
+// Whether a stored cell, made whole as a download makes it, lies in lo..hi.
+// An empty cell (a field never set) reads 0, as the download reads it; a text
+// with no number is refused: it would be shown as it stands and sent as 0.
 bool inRange(const std::string& text, std::int64_t lo, std::int64_t hi) {
+    if (!text.empty() && !hasLeadingNumber(text)) return false;
     const double v = readNumber(text);
     if (!(v >= static_cast<double>(kRegMin) - 0.5 && v <= static_cast<double>(kRegMax) + 0.5)) return false;
     const std::int64_t w = roundHalfEven(v);

@@ -68,6 +68,10 @@ std::string ClampText(const std::string& text, std::int64_t lo, std::int64_t hi)
 std::string RepeatCheck(const std::string& text);
 // END.SEG: below 0 "0", above the segment count the count's text (lblMaxSEG).
 std::string EndSegCheck(const std::string& text, const std::string& maxSegText);
+// What the commit of REPEAT, END.SEG or LINK.PT stores: the number of the
+// box's text ("12abc" stores "12", "007" "7"), never text; the empty count
+// text that END.SEG's check gives stores "0".
+std::string StoredNumberText(const std::string& text);
 
 // ---- times ---------------------------------------------------------------------------
 // A stored time a x 60 + b split into its two parts, from the whole value.
@@ -112,12 +116,14 @@ bool SegmentGridOffTimeRow(int gridRow);
 // and show as it is, named as "PTN 3 WZ" or "PTN 3 SEG 2 TM"; nothing when
 // every value is one. Refused: a segment count that is not empty or a whole
 // number 0..99 written in digits; a header value or a segment value (of the
-// segments within the count, the ones shown and sent) that, made whole as a
-// download makes it, lies outside a 16-bit register; a TS.MD code on neither
-// variant's list, an ST.MD or END.MD code not on its list. Everything an
-// upload, typing, the segment dialog, copy and delete or a segment delete can
-// put into the store passes: END.SEG above the count, times past 99:59, OFF
-// times, any TS.MD code of either list whatever meter is selected.
+// segments within the count, the ones shown and sent) that is a text with no
+// number (earlier versions stored "abc" typed into END.SEG, LINK.PT or PID) or
+// that, made whole as a download makes it, lies outside a 16-bit register;
+// a TS.MD code on neither variant's list, an ST.MD or END.MD code not on its
+// list. Everything an upload, typing, the segment dialog, copy and delete or
+// a segment delete can put into the store passes: END.SEG above the count,
+// times past 99:59, OFF times, any TS.MD code of either list whatever meter
+// is selected, empty cells, the alarm mask " 5".
 std::optional<std::string> StoreRangeFault(const CellTable& patternTable, const CellTable& segmentTable);
 // New-pattern state: "1" in REPEAT and LINK.PT of every pattern.
 void WritePatternDefaults(CellTable& patternTable);

@@ -96,6 +96,10 @@ void PtnTextBox::focusOutEvent(QFocusEvent* event) {
 // the count or an END.TM past 99:59 from the meter) as it is.
 void PtnTextBox::finish() {
     if (text() == taken_) return;
+    if (numberRequired_ && !hasLeadingNumber(text().toStdString())) {
+        emit noNumber();
+        return;
+    }
     emit inputCheck();
     if (text() == taken_) return;
     taken_ = text();
@@ -302,6 +306,23 @@ void frmZQ540_PTN::buildUi() {
     connect(txtENDSEG, &PtnTextBox::commit, this, [this] { txtENDSEG_Commit(); });
     connect(txtLINKPT, &PtnTextBox::inputCheck, this, [this] { txtLINKPT_InputCheck(); });
     connect(txtLINKPT, &PtnTextBox::commit, this, [this] { txtLINKPT_Commit(); });
+    // Every box of a store value refuses a typed text with no number, named
+    // as the editor labels the field.
+    struct NumberBox {
+        PtnTextBox* box;
+        int row;
+        const char* field;
+    };
+    const NumberBox numberBoxes[] = {
+        {txtWZ, kPtnRowWZ, "WZ"},           {txtWTM[0], kPtnRowWTM, "WTM"},     {txtWTM[1], kPtnRowWTM, "WTM"},
+        {txtREPEAT, kPtnRowREPEAT, "REPEAT"}, {txtSTSV, kPtnRowSTSV, "ST.SV"},  {txtENDSEG, kPtnRowENDSEG, "END.SEG"},
+        {txtENDTM[0], kPtnRowENDTM, "END.TM"}, {txtENDTM[1], kPtnRowENDTM, "END.TM"},
+        {txtLINKPT, kPtnRowLINKPT, "LINK.PT"},
+    };
+    for (const NumberBox& n : numberBoxes) {
+        n.box->requireNumber();
+        connect(n.box, &PtnTextBox::noNumber, this, [this, row = n.row, field = n.field] { refuseNoNumber(row, field); });
+    }
     for (QComboBox* list : {cmbTSMD, cmbSTMD, cmbENDMD}) {
         list->installEventFilter(this);
         if (list->lineEdit()) list->lineEdit()->installEventFilter(this);
@@ -588,22 +609,39 @@ void frmZQ540_PTN::LoadPatternToForm() {
 }
 
 void frmZQ540_PTN::showPatternFields(int p) {
-    const CellTable& t = m_.PatternTable;
-    const int dp = PatternDecPoint(ss(lblDP->text()));
-    txtWZ->setProgramText(qs(ScaledText(t.text(p, kPtnRowWZ), 1)));
-    const TimeParts wtm = SplitTime(t.text(p, kPtnRowWTM));
-    txtWTM[0]->setProgramText(QString::number(wtm.a));
-    txtWTM[1]->setProgramText(QString::number(wtm.b));
-    txtREPEAT->setProgramText(qs(t.text(p, kPtnRowREPEAT)));
-    if (auto item = CodeToItem(TsmdItems(optionCode()), t.text(p, kPtnRowTSMD))) setListText(cmbTSMD, qs(*item));
-    txtSTSV->setProgramText(qs(ScaledText(t.text(p, kPtnRowSTSV), dp)));
-    if (auto item = CodeToItem(StmdItems(), t.text(p, kPtnRowSTMD))) setListText(cmbSTMD, qs(*item));
-    txtENDSEG->setProgramText(qs(t.text(p, kPtnRowENDSEG)));
-    if (auto item = CodeToItem(EndmdItems(), t.text(p, kPtnRowENDMOD))) setListText(cmbENDMD, qs(*item));
-    const TimeParts endtm = SplitTime(t.text(p, kPtnRowENDTM));
-    txtENDTM[0]->setProgramText(QString::number(endtm.a));
-    txtENDTM[1]->setProgramText(QString::number(endtm.b));
-    txtLINKPT->setProgramText(qs(t.text(p, kPtnRowLINKPT)));
+    for (int row = kPtnRowWZ; row <= kPtnRowLINKPT; ++row) showPatternField(p, row);
+}
+
+void frmZQ540_PTN::showPatternField(int p, int row) {
+    const std::string cell = m_.PatternTable.text(p, row);
+    const auto showTime = [&](std::array<PtnTextBox*, 2>& boxes) {
+        const TimeParts parts = SplitTime(cell);
+        boxes[0]->setProgramText(QString::number(parts.a));
+        boxes[1]->setProgramText(QString::number(parts.b));
+    };
+    const auto showChoice = [&](QComboBox* list, const std::vector<std::string>& items) {
+        if (auto item = CodeToItem(items, cell)) setListText(list, qs(*item));
+    };
+    switch (row) {
+    case kPtnRowWZ: txtWZ->setProgramText(qs(ScaledText(cell, 1))); break;
+    case kPtnRowWTM: showTime(txtWTM); break;
+    case kPtnRowREPEAT: txtREPEAT->setProgramText(qs(cell)); break;
+    case kPtnRowTSMD: showChoice(cmbTSMD, TsmdItems(optionCode())); break;
+    case kPtnRowSTSV: txtSTSV->setProgramText(qs(ScaledText(cell, PatternDecPoint(ss(lblDP->text()))))); break;
+    case kPtnRowSTMD: showChoice(cmbSTMD, StmdItems()); break;
+    case kPtnRowENDSEG: txtENDSEG->setProgramText(qs(cell)); break;
+    case kPtnRowENDMOD: showChoice(cmbENDMD, EndmdItems()); break;
+    case kPtnRowENDTM: showTime(txtENDTM); break;
+    case kPtnRowLINKPT: txtLINKPT->setProgramText(qs(cell)); break;
+    default: break;
+    }
+}
+
+// The box shows the store's value before the message, so that the focus
+// the message box takes finds nothing new to take.
+void frmZQ540_PTN::refuseNoNumber(int row, const char* field) {
+    showPatternField(PatternShown(), row);
+    dialogs_.messageBox(qs(noNumberText(field)));
 }
 
 void frmZQ540_PTN::showSegmentGrid(int p, int n, int dp) {
@@ -617,7 +655,9 @@ void frmZQ540_PTN::showSegmentGrid(int p, int n, int dp) {
 // ---- field commits ---------------------------------------------------------------------------
 
 void frmZQ540_PTN::writeStore(int row, const std::string& text) {
-    m_.PatternTable.setText(PatternShown(), row, text);
+    const int p = PatternShown();
+    m_.PatternTable.setText(p, row, text);
+    showPatternField(p, row);
 }
 
 void frmZQ540_PTN::txtWZ_Commit() {
@@ -641,7 +681,7 @@ void frmZQ540_PTN::txtWTM_Commit() {
 
 void frmZQ540_PTN::txtREPEAT_InputCheck() { txtREPEAT->setText(qs(RepeatCheck(ss(txtREPEAT->text())))); }
 
-void frmZQ540_PTN::txtREPEAT_Commit() { writeStore(kPtnRowREPEAT, ss(txtREPEAT->text())); }
+void frmZQ540_PTN::txtREPEAT_Commit() { writeStore(kPtnRowREPEAT, StoredNumberText(ss(txtREPEAT->text()))); }
 
 void frmZQ540_PTN::txtSTSV_Commit() {
     if (!ensureUnitsShown()) {
@@ -664,7 +704,7 @@ void frmZQ540_PTN::txtENDSEG_InputCheck() {
     txtENDSEG->setText(qs(EndSegCheck(ss(txtENDSEG->text()), ss(lblMaxSEG->text()))));
 }
 
-void frmZQ540_PTN::txtENDSEG_Commit() { writeStore(kPtnRowENDSEG, ss(txtENDSEG->text())); }
+void frmZQ540_PTN::txtENDSEG_Commit() { writeStore(kPtnRowENDSEG, StoredNumberText(ss(txtENDSEG->text()))); }
 
 void frmZQ540_PTN::txtENDTM_Validate(int index) {
     if (index < 0 || index > 1) return;
@@ -679,7 +719,7 @@ void frmZQ540_PTN::txtLINKPT_InputCheck() {
     txtLINKPT->setText(qs(ClampText(ss(txtLINKPT->text()), 0, kPatternCount)));
 }
 
-void frmZQ540_PTN::txtLINKPT_Commit() { writeStore(kPtnRowLINKPT, ss(txtLINKPT->text())); }
+void frmZQ540_PTN::txtLINKPT_Commit() { writeStore(kPtnRowLINKPT, StoredNumberText(ss(txtLINKPT->text()))); }
 
 void frmZQ540_PTN::cmbTSMD_Click() {
     if (auto code = ItemToCode(TsmdItems(optionCode()), ss(cmbTSMD->currentText()))) {

@@ -45,7 +45,9 @@ class mdlZQ540;
 // the input check and then the commit, when the text differs from the last
 // one taken (before the check and after it). Text the program sets
 // (setProgramText) is taken as it stands and never counts as a commit, and a
-// box left untyped is not checked either.
+// box left untyped is not checked either. A box that holds a store value
+// (requireNumber) refuses a typed text with no number before its check:
+// noNumber() instead of the check and the commit.
 class PtnTextBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -54,10 +56,14 @@ public:
     // Takes the text as the user's Enter does: input check, then the commit
     // when the text differs from the last one taken.
     void takeInput() { finish(); }
+    void requireNumber() { numberRequired_ = true; }
 
 signals:
     void inputCheck();
     void commit();
+    // A typed text with no number was refused; the handler shows the
+    // store's value again (setProgramText) and tells the user.
+    void noNumber();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +72,7 @@ protected:
 private:
     void finish();
     QString taken_;
+    bool numberRequired_ = false;
 };
 
 class frmZQ540_PTN : public QDialog {
@@ -236,7 +243,15 @@ private:
     std::string monitorCell(int col) const;
     void showPatternFields(int p);
     void showSegmentGrid(int p, int n, int dp);
+    // Writes a pattern field's store cell and shows the field from the store
+    // again, so that the box shows what the store holds after a commit.
     void writeStore(int row, const std::string& text);
+    // Shows the field(s) of one PatternTable row of pattern p from the store,
+    // as the load does.
+    void showPatternField(int p, int row);
+    // A typed text with no number in the box of a store row: the box shows the
+    // store's value again and a message names the field; the store is kept.
+    void refuseNoNumber(int row, const char* field);
     void setBusy(bool busy);
     bool transferAllowed();
     void savePatternFiles(const QString& chosen);

@@ -190,10 +190,9 @@ int frmZQ540_PTN_SEG::OptionCode() const {
 }
 
 void frmZQ540_PTN_SEG::Form_Load() {
-    cmbPID->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    for (const char* item : kPidItems) cmbPID->addItem(QString::fromUtf8(item));
     cmbPID->setCurrentText(QStringLiteral("1"));
-    cmbALM->addItems({QStringLiteral("OFF"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                      QStringLiteral("4")});
+    for (const char* item : kAlarmItems) cmbALM->addItem(QString::fromUtf8(item));
     cmbALM->setCurrentText(QStringLiteral("OFF"));
     const bool single = OptionCode() == kSingleAlarmOption;
     cmbALM->setVisible(single);
@@ -263,10 +262,14 @@ void frmZQ540_PTN_SEG::LoadSegment() {
     const int n = static_cast<int>(roundHalfEven(readNumber(lblSEG_NO->text())));
     ShowForm(LoadSegmentForm([&](int row) { return editor_.SegmentGridText(n, row); }, OptionCode(),
                              CurrentForm()));
-    // The stored times of an existing segment, for the times OK leaves alone.
+    // The stored times of an existing segment, for the times OK leaves alone,
+    // and what each box showed, which a refused text gives way to again.
     touched_.fill(false);
     for (int k = 0; k < kSegmentTimes; ++k)
         for (int part = 0; part < 2; ++part) timeBoxOf(k, part)->setProperty(kLoadedText, timeBoxOf(k, part)->text());
+    txtSV->setProperty(kLoadedText, txtSV->text());
+    cmbPID->setProperty(kLoadedText, cmbPID->currentText());
+    cmbALM->setProperty(kLoadedText, cmbALM->currentText());
     const int p = editor_.ShownPattern();
     loadedFromStore_ = n >= 1 && n <= kSegMax && p >= 1 && p <= m_.PatternTable.maxCols() &&
                        n <= roundHalfEven(readNumber(m_.PatternTable.text(p, 1)));
@@ -327,6 +330,36 @@ void frmZQ540_PTN_SEG::ClampTimeBoxes() {
     }
 }
 
+bool frmZQ540_PTN_SEG::keepsLoadedTime(int time) const {
+    return loaded_[static_cast<std::size_t>(time)] && !touched_[static_cast<std::size_t>(time)] &&
+           !typedInto(timeBoxOf(time, 0)) && !typedInto(timeBoxOf(time, 1));
+}
+
+// A text OK cannot write is refused: its box shows what was loaded (the
+// store's value) again and takes the focus, and the message names it.
+bool frmZQ540_PTN_SEG::refuseText(const SegmentForm& form) {
+    std::array<bool, kSegmentTimes> fromBoxes{};
+    for (int k = 0; k < kSegmentTimes; ++k)
+        fromBoxes[static_cast<std::size_t>(k)] =
+            (k == 0 ? !form.tmOff : form.tsEnabled[static_cast<std::size_t>((k - 1) / 2)]) && !keepsLoadedTime(k);
+    const auto refusal = CheckSegmentTexts(form, OptionCode(), fromBoxes, s(cmbPID->property(kLoadedText).toString()),
+                                           s(cmbALM->property(kLoadedText).toString()));
+    if (!refusal) return false;
+    QWidget* box = nullptr;
+    switch (refusal->box) {
+    case SegmentRefusal::Box::SV: box = txtSV; break;
+    case SegmentRefusal::Box::TimePart: box = timeBoxOf(refusal->time, refusal->part); break;
+    case SegmentRefusal::Box::PID: box = cmbPID; break;
+    case SegmentRefusal::Box::ALM: box = cmbALM; break;
+    }
+    const QString loaded = box->property(kLoadedText).toString();
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(loaded);
+    if (auto* list = qobject_cast<QComboBox*>(box)) list->setCurrentText(loaded);
+    dialogs_.messageBox(q(refusal->message));
+    box->setFocus();
+    return true;
+}
+
 bool frmZQ540_PTN_SEG::btnOK_Click() {
     if (!editor_.MeterUnitsKnown()) {
         dialogs_.messageBox(QStringLiteral("No values of this meter yet."));
@@ -334,6 +367,7 @@ bool frmZQ540_PTN_SEG::btnOK_Click() {
     }
     ClampTimeBoxes();
     const SegmentForm form = CurrentForm();
+    if (refuseText(form)) return false;
     const int dp = PatternDecPoint(m_.MonitorTable.text(MonCol::DPP, m_.gSelMeter + 1));
     if (const auto refusal = CheckSegmentInput(form, dp)) {
         dialogs_.messageBox(q(*refusal));
@@ -343,11 +377,9 @@ bool frmZQ540_PTN_SEG::btnOK_Click() {
     const int n = static_cast<int>(roundHalfEven(readNumber(lblSEG_NO->text())));
     SegmentBlockTexts block = BuildSegmentBlock(form, dp, OptionCode());
     for (int k = 0; k < kSegmentTimes; ++k) {
-        const auto& kept = loaded_[static_cast<std::size_t>(k)];
-        if (kept && !touched_[static_cast<std::size_t>(k)] && !typedInto(timeBoxOf(k, 0)) &&
-            !typedInto(timeBoxOf(k, 1)))
+        if (keepsLoadedTime(k))
             block[static_cast<std::size_t>(kSegmentTimeBlockRows[static_cast<std::size_t>(k)] -
-                                           kSegmentBlockFirstEdited)] = *kept;
+                                           kSegmentBlockFirstEdited)] = *loaded_[static_cast<std::size_t>(k)];
     }
     StoreSegment(m_.SegmentTable, m_.PatternTable, editor_.ShownPattern(), n, block);
     editor_.ArmReload();

@@ -67,6 +67,12 @@ private:
     void Form_Load();
     void ClampTimeBoxes();
     int OptionCode() const;
+    // Time k writes back the stored text it was loaded from: its switch was
+    // not clicked and its boxes were not typed into.
+    bool keepsLoadedTime(int time) const;
+    // OK's refusal of a text it cannot write (CheckSegmentTexts); true when
+    // refused.
+    bool refuseText(const SegmentForm& form);
     // The switch of a time (index into kSegmentTimeBlockRows) was clicked.
     void touch(int time) { touched_[static_cast<std::size_t>(time)] = true; }
     // Box 0 or 1 of a time (0 TM, then each signal's ON and OFF time).

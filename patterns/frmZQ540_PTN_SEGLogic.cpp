@@ -84,6 +84,53 @@ std::optional<std::string> CheckSegmentInput(const SegmentForm& form, int dp) {
     return std::nullopt;
 }
 
+std::string SegmentTimeName(int time) {
+    if (time <= 0) return "TM";
+    return "TS" + std::to_string((time - 1) / 2 + 1) + ((time - 1) % 2 == 0 ? " ON Time" : " OFF Time");
+}
+
+namespace {
+
+const std::string& timePartText(const SegmentForm& f, int time, int part) {
+    if (time == 0) return f.tm[static_cast<std::size_t>(part & 1)];
+    const auto i = static_cast<std::size_t>((time - 1) / 2);
+    if ((time - 1) % 2 == 0) return part == 0 ? f.onH[i] : f.onL[i];
+    return part == 0 ? f.offH[i] : f.offL[i];
+}
+
+template <std::size_t N>
+bool isEntry(const std::string& text, const std::array<const char*, N>& entries) {
+    for (const char* e : entries)
+        if (text == e) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<SegmentRefusal> CheckSegmentTexts(const SegmentForm& form, int optionCode,
+                                                const std::array<bool, kSegmentTimes>& fromBoxes,
+                                                const std::string& loadedPid, const std::string& loadedAlarm) {
+    using Box = SegmentRefusal::Box;
+    if (!hasLeadingNumber(form.sv))
+        return SegmentRefusal{Box::SV, 0, 0, form.sv.empty() ? std::string("Input SV.") : noNumberText("SV")};
+    const auto timeRefusal = [&](int time) -> std::optional<SegmentRefusal> {
+        if (!fromBoxes[static_cast<std::size_t>(time)]) return std::nullopt;
+        for (int part = 0; part < 2; ++part)
+            if (!hasLeadingNumber(timePartText(form, time, part)))
+                return SegmentRefusal{Box::TimePart, time, part, noNumberText(SegmentTimeName(time))};
+        return std::nullopt;
+    };
+    if (auto r = timeRefusal(0)) return r;
+    if (form.pid != loadedPid && !isEntry(form.pid, kPidItems))
+        return SegmentRefusal{Box::PID, 0, 0, kPidChoiceMessage};
+    if (optionCode == kSingleAlarmOption && form.alarmNumber != loadedAlarm &&
+        !isEntry(form.alarmNumber, kAlarmItems))
+        return SegmentRefusal{Box::ALM, 0, 0, kAlarmChoiceMessage};
+    for (int time = 1; time < kSegmentTimes; ++time)
+        if (auto r = timeRefusal(time)) return r;
+    return std::nullopt;
+}
+
 SegmentBlockTexts BuildSegmentBlock(const SegmentForm& form, int dp, int optionCode) {
     SegmentBlockTexts out;
     auto at = [&](int blockRow) -> std::string& { return out[blockRow - kSegmentBlockFirstEdited]; };

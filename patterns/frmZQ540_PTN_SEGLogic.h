@@ -51,6 +51,39 @@ SegmentForm LoadSegmentForm(const std::function<std::string(int row)>& cell, int
 // "Input TM." for a time under 1 that is not OFF.
 std::optional<std::string> CheckSegmentInput(const SegmentForm& form, int dp);
 
+// The entries of the PID list and of the alarm number list (option code 9).
+inline constexpr std::array<const char*, 4> kPidItems = {"1", "2", "3", "4"};
+inline constexpr std::array<const char*, 5> kAlarmItems = {"OFF", "1", "2", "3", "4"};
+
+// The refusal of an entry of the PID list, and of the alarm number list
+// (option code 9), that is not one of the list's own entries.
+inline constexpr const char* kPidChoiceMessage = "PID: choose 1 to 4.";
+inline constexpr const char* kAlarmChoiceMessage = "ALM: choose OFF or 1 to 4.";
+
+// The name of time k (0 TM, then each signal's ON and OFF time) in messages:
+// "TM", "TS1 ON Time", "TS1 OFF Time", ...
+std::string SegmentTimeName(int time);
+
+// A text of the form that OK refuses: the box it is in and the message.
+struct SegmentRefusal {
+    enum class Box { SV, TimePart, PID, ALM };
+    Box box = Box::SV;
+    int time = 0;  // TimePart: the time (as SegmentTimeName)
+    int part = 0;  // TimePart: 0 the first part, 1 the second
+    std::string message;
+};
+
+// The first text OK cannot write, in the dialog's order (SV, TM, PID, ALM,
+// the time signals): an SV with no number ("Input SV." when it is empty,
+// "SV: enter a number." otherwise); a part with no number of a time that is
+// written from its boxes (`fromBoxes`, per time); a PID other than "1".."4",
+// or with option code 9 an alarm number other than "OFF", "1".."4", unless
+// it is still the text loaded (`loadedPid`, `loadedAlarm`), which OK writes
+// back as the store held it.
+std::optional<SegmentRefusal> CheckSegmentTexts(const SegmentForm& form, int optionCode,
+                                                const std::array<bool, kSegmentTimes>& fromBoxes,
+                                                const std::string& loadedPid, const std::string& loadedAlarm);
+
 // The texts of block rows 2..20 for the form, DP being the meter's decimal places.
 SegmentBlockTexts BuildSegmentBlock(const SegmentForm& form, int dp, int optionCode);
 

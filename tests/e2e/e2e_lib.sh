@@ -179,6 +179,30 @@ e2e_findviewer() { wid=$(xdotool search --onlyvisible --name '^ZQ540 Graph Viewe
 # with BadMatch.
 e2e_findwin() { wid=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | head -1); [ -n "$wid" ]; }
 
+# A message box of ZQ540 (titled as its main window $wid, which is left out);
+# into $mbox.
+e2e_findmsgbox() {
+    mbox=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | grep -v "^$wid\$" | head -1)
+    [ -n "$mbox" ]
+}
+e2e_nomsgbox() { ! e2e_findmsgbox; }
+# Waits for a message box after $2 (what asked it, for the failure text),
+# takes its screenshot $out/$1 unless $1 is empty, closes it with Enter and
+# gives the focus back to the window $3 (no window manager does).
+e2e_answer_message_box() {
+    waitfor 50 e2e_findmsgbox || fail "no message box after $2"
+    sleep 0.5
+    if [ -n "$1" ]; then
+        import -window "$mbox" "$out/$1" || fail "no screenshot $1"
+        echo "e2e: screenshot $out/$1"
+    fi
+    xdotool windowfocus --sync "$mbox" 2>/dev/null || true
+    xdotool key Return
+    waitfor 50 e2e_nomsgbox || fail "the message box after $2 did not close"
+    xdotool windowfocus --sync "$3" 2>/dev/null || xdotool windowfocus "$3"
+    sleep 0.5
+}
+
 # A visible window whose title, as the window system shows it, is exactly
 # $1; into $win.
 findtitled() {

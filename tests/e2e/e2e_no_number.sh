@@ -37,30 +37,14 @@ tsvx=755
 tsvy=194
 
 writes() { grep -c $'\t''01DWR,01,0301,' "$work/sim.log" 2>/dev/null || true; }
-findbox() {
-    box=$(xdotool search --onlyvisible --name '^ZQ540 KX2\.1\.4$' 2>/dev/null | grep -v "^$wid\$" | head -1)
-    [ -n "$box" ]
-}
-boxgone() { ! findbox; }
 # Enter in the TSV box holding $1 (typed over whatever it holds): refused by
-# a message box, which Enter closes; the box is left open.
+# a message box, which Enter closes; the box is left open. The main window
+# takes the focus back, and with it the box that asked.
 refused() {
     xdotool key --clearmodifiers ctrl+a BackSpace
     [ -z "$1" ] || xdotool type --delay 30 "$1"
     xdotool key --clearmodifiers Return
-    waitfor 50 findbox || fail "no message box after Enter on '$1'"
-    sleep 0.5
-    if [ -n "${2:-}" ]; then
-        import -window "$box" "$out/$2" || fail "no screenshot $2"
-        echo "e2e: screenshot $out/$2"
-    fi
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-    waitfor 50 boxgone || fail "the message box did not close"
-    # No window manager gives the focus back: the main window takes it, and
-    # with it the box that asked.
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-    sleep 0.5
+    e2e_answer_message_box "${2:-}" "Enter on '$1'" "$wid"
 }
 
 xdotool mousemove --window "$wid" "$tsvx" "$tsvy" click 1
@@ -103,16 +87,8 @@ sleep 1
 xdotool key Tab ctrl+a
 xdotool type --delay 30 abc
 xdotool key --clearmodifiers Return
-waitfor 50 findbox || fail "no message box after OK with SV1 abc"
-sleep 0.5
-import -window "$box" "$out/no-number-multi-sv.png" || fail "no screenshot of the multi refusal"
-echo "e2e: screenshot $out/no-number-multi-sv.png"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-waitfor 50 boxgone || fail "the message box did not close"
-sleep 0.5
+e2e_answer_message_box no-number-multi-sv.png "OK with SV1 abc" "$svdlg"
 findtitled "Target SV (FIX RUN)" || fail "the target-SV dialog closed after the refusal"
-xdotool windowfocus --sync "$svdlg" 2>/dev/null || xdotool windowfocus "$svdlg"
 import -window "$svdlg" "$out/no-number-multi-sv-open.png" || fail "no screenshot of the open dialog"
 echo "e2e: screenshot $out/no-number-multi-sv-open.png"
 xdotool key Escape

@@ -4,9 +4,13 @@
 #
 #   e2e_pattern_dialogs.sh ZQ540 ZQ540-SIM ARTEFACT-DIR
 #
-# With the port open and the patterns uploaded, a click on segment 2 of the
-# editor's grid opens "SEG Data" (screenshot); its SV is changed to 55.5 and
-# OK shows it in the grid. "Pattern Management" opens "Pattern Copy & Delete"
+# With the port open and the patterns uploaded, WZ given "abc" with Enter is
+# refused by a message box naming it (pattern-wz-no-number.png) and shows the
+# uploaded value again (pattern-wz-restored.png). A click on segment 2 of the
+# editor's grid opens "SEG Data" (screenshot); its SV given "abc" refuses OK
+# by name (pattern-seg-no-number.png) and the dialog stays open; the SV is
+# then changed to 55.5 and OK shows it in the grid. No "abc" reaches the file
+# saved below. "Pattern Management" opens "Pattern Copy & Delete"
 # (screenshot): pattern 1 is previewed and copied to 5; Enter in the source
 # box (30) copies nothing. Save As writes the
 # pattern file pair through the file dialog; New empties the store and Open
@@ -51,6 +55,14 @@ uploaded() { grep -c 'DRS,11,0800' "$work/sim.log" | grep -qx 30 && tail -1 "$wo
 waitfor 600 uploaded || fail "the upload did not end"
 sleep 1
 
+# WZ (the box after the pattern number, which has the focus) given "abc".
+xdotool key --clearmodifiers Tab ctrl+a
+xdotool type --delay 40 abc
+xdotool key --clearmodifiers Return
+e2e_answer_message_box pattern-wz-no-number.png "WZ abc" "$ewid"
+import -window "$ewid" "$out/pattern-wz-restored.png" || fail "no screenshot of the editor after the refusal"
+echo "e2e: screenshot $out/pattern-wz-restored.png"
+
 # Segment 2's SV cell of the grid (column 2, row 1), found from the grid's
 # corner cell "SEG" in the editor's picture.
 xdotool mousemove --window "$ewid" 153 391 click 1
@@ -59,7 +71,13 @@ swid=$dwid
 sleep 0.5
 import -window "$swid" "$out/pattern-seg-data.png" || fail "no screenshot of SEG Data"
 xdotool windowfocus --sync "$swid" 2>/dev/null || true
-# Focus starts in the SV box: 55.5, then OK (Alt+O).
+# Focus starts in the SV box: "abc" and OK (Alt+O) are refused, the dialog
+# stays open; then 55.5 and OK.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 abc
+xdotool key --clearmodifiers alt+o
+e2e_answer_message_box pattern-seg-no-number.png "OK with SV abc" "$swid"
+findwin 'SEG Data' || fail "SEG Data closed after the refused SV"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 "55.5"
 xdotool key --clearmodifiers alt+o
@@ -118,6 +136,7 @@ saved() { [ -s "$work/run1.ZQP" ] && [ -s "$work/run1.ZQS" ]; }
 waitfor 100 saved || fail "Save As wrote no pattern file pair"
 grep -q $'^cell\t5\t1\t3\r$' "$work/run1.ZQP" || fail "pattern 5 was not a copy of pattern 1 in the saved file"
 grep -q $'^cell\t1\t25\t555\r$' "$work/run1.ZQS" || fail "segment 2's SV 55.5 (555) is not in the saved file"
+grep -q abc "$work/run1.ZQP" "$work/run1.ZQS" && fail "a refused text reached the saved file"
 echo "e2e: saved $(ls "$work"/run1.*)"
 
 xdotool windowfocus --sync "$ewid" 2>/dev/null || true

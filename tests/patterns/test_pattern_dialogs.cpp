@@ -3,6 +3,7 @@
 // and the editor's reload.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <QCheckBox>
@@ -156,15 +157,128 @@ TEST_F(SegDialogTest, OkWritesBackTimesNobodyTouched) {
     EXPECT_EQ(m.SegmentTable.text(2, 7), "10");
     EXPECT_EQ(m.SegmentTable.text(2, 8), "-1");
 
-    // Typed into: that box is held, the other keeps its text.
+    // Typed into: that box is held, the other keeps its text. The OFF time
+    // shown as "OFF" has no parts: its first part is typed too, since an
+    // empty part is no number.
     auto again = open(1);
     again->txtTM[1]->setText(QStringLiteral("75"));
     again->txtTS_OffL[0]->setText(QStringLiteral("5"));
+    ASSERT_FALSE(again->btnOK_Click());
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("TS1 OFF Time: enter a number.")});
+    again->txtTS_OffH[0]->setText(QStringLiteral("0"));
     ASSERT_TRUE(again->btnOK_Click());
     EXPECT_EQ(again->txtTM[1]->text(), "59");
     EXPECT_EQ(again->txtTM[0]->text(), "166");
     EXPECT_EQ(m.SegmentTable.text(2, 5), std::to_string(166 * 60 + 59));
     EXPECT_EQ(m.SegmentTable.text(2, 8), "5");
+}
+
+// Segment 1 of pattern 2 as the store holds it and the editor's grid shows
+// it: SV 25.0, TM 1:05, PID 3, no alarm, TS1 on from 0:10 to 1:00.
+class SegTextsTest : public SegDialogTest {
+protected:
+    SegTextsTest() {
+        m.PatternTable.setText(2, 1, "1");
+        const std::pair<int, const char*> block[] = {{2, "3"}, {3, " 0"}, {4, "250"}, {5, "65"},
+                                                     {6, "1"}, {7, "10"}, {8, "60"}};
+        for (const auto& [row, text] : block) m.SegmentTable.setText(2, row, text);
+        editor.grid = {{{1, 1}, "25.0"}, {{1, 2}, "1:05"}, {{1, 3}, "3"}, {{1, 4}, "OFF"},
+                       {{1, 5}, "1"},    {{1, 6}, "0:10"}, {{1, 7}, "1:00"}};
+    }
+    std::vector<std::string> store() const {
+        std::vector<std::string> v;
+        for (int r = 1; r <= 12; ++r) v.push_back(m.PatternTable.text(2, r));
+        for (int r = 1; r <= 42; ++r) v.push_back(m.SegmentTable.text(2, r));
+        return v;
+    }
+    // OK is refused with exactly `message`; the box shows what it was loaded
+    // with, and nothing is written or asked of the editor.
+    void expectRefused(zq::frmZQ540_PTN_SEG& dlg, const QWidget* box, const QString& loaded, const QString& message,
+                       const std::vector<std::string>& before) {
+        dialogs.clear();
+        const int reloads = editor.reloads;
+        EXPECT_FALSE(dlg.btnOK_Click());
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{message});
+        if (auto* line = qobject_cast<const QLineEdit*>(box)) {
+            EXPECT_EQ(line->text(), loaded);
+        } else if (auto* list = qobject_cast<const QComboBox*>(box)) {
+            EXPECT_EQ(list->currentText(), loaded);
+        }
+        EXPECT_EQ(store(), before);
+        EXPECT_EQ(editor.reloads, reloads);
+        EXPECT_EQ(m.gReqCode, 0);
+    }
+};
+
+// OK refuses a text with no number in the set value, the segment time and
+// the time signals' times, naming the box as the dialog labels it.
+TEST_F(SegTextsTest, OkRefusesATextWithNoNumber) {
+    const auto before = store();
+    using Box = std::function<QLineEdit*(zq::frmZQ540_PTN_SEG&)>;
+    const std::pair<Box, const char*> boxes[] = {
+        {[](auto& d) { return d.txtSV; }, "SV"},
+        {[](auto& d) { return d.txtTM[0]; }, "TM"},
+        {[](auto& d) { return d.txtTM[1]; }, "TM"},
+        {[](auto& d) { return d.txtTS_OnH[0]; }, "TS1 ON Time"},
+        {[](auto& d) { return d.txtTS_OnL[0]; }, "TS1 ON Time"},
+        {[](auto& d) { return d.txtTS_OffH[0]; }, "TS1 OFF Time"},
+        {[](auto& d) { return d.txtTS_OffL[0]; }, "TS1 OFF Time"},
+    };
+    for (const auto& [boxOf, field] : boxes) {
+        for (const char* typed : {"abc", "", "  ", "-", ".", "１２"}) {
+            SCOPED_TRACE(std::string(field) + " '" + typed + "'");
+            auto dlg = open(1);
+            QLineEdit* box = boxOf(*dlg);
+            const QString loaded = box->text();
+            box->setText(QString::fromUtf8(typed));
+            // The set value's own message for an empty box stays.
+            const QString message = std::string(field) == "SV" && !*typed
+                                        ? QStringLiteral("Input SV.")
+                                        : QString::fromUtf8(field) + ": enter a number.";
+            expectRefused(*dlg, box, loaded, message, before);
+        }
+    }
+    // A signal switched on by the user with no times typed: its boxes are empty.
+    auto dlg = open(1);
+    dlg->chbTS[3]->click();
+    expectRefused(*dlg, dlg->txtTS_OnH[3], "", "TS4 ON Time: enter a number.", before);
+}
+
+// The PID list takes only its own entries, and with option code 9 the alarm
+// number list too; a value loaded from the store is written back as it was.
+TEST_F(SegTextsTest, ListsTakeOnlyTheirEntries) {
+    const auto before = store();
+    for (const char* typed : {"7", "33", "44", "abc", "", "0", "1.0", " 1"}) {
+        SCOPED_TRACE(typed);
+        auto dlg = open(1);
+        dlg->cmbPID->setCurrentText(QString::fromUtf8(typed));
+        expectRefused(*dlg, dlg->cmbPID, "3", "PID: choose 1 to 4.", before);
+    }
+    for (const char* entry : {"1", "2", "3", "4"}) {
+        auto dlg = open(1);
+        dlg->cmbPID->setCurrentText(QString::fromUtf8(entry));
+        ASSERT_TRUE(dlg->btnOK_Click()) << entry;
+        EXPECT_EQ(m.SegmentTable.text(2, 2), entry);
+    }
+    m.SegmentTable.setText(2, 2, "7");  // as a meter may hold it
+    editor.grid[{1, 3}] = "7";
+    ASSERT_TRUE(open(1)->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 2), "7");
+
+    m.gMeterOpt[0] = 9;
+    m.SegmentTable.setText(2, 2, "3");
+    editor.grid[{1, 3}] = "3";
+    const auto nine = store();
+    for (const char* typed : {"5", "abc", ""}) {
+        SCOPED_TRACE(typed);
+        auto dlg = open(1);
+        dlg->cmbALM->setCurrentText(QString::fromUtf8(typed));
+        expectRefused(*dlg, dlg->cmbALM, "OFF", "ALM: choose OFF or 1 to 4.", nine);
+    }
+    auto dlg = open(1);
+    dlg->cmbALM->setCurrentText(QStringLiteral("4"));
+    ASSERT_TRUE(dlg->btnOK_Click());
+    EXPECT_EQ(m.SegmentTable.text(2, 3), "4");
 }
 
 // Before the meter's DP-P is known, a set value cannot be scaled: OK refuses.

@@ -145,6 +145,14 @@ protected:
         }
     }
     std::filesystem::path dir_;
+    // The texts of the editor's number boxes, WZ to LINK.PT.
+    static std::vector<std::string> boxTexts(const frmZQ540_PTN& e) {
+        std::vector<std::string> v;
+        for (const QLineEdit* b : {e.txtWZ, e.txtWTM[0], e.txtWTM[1], e.txtREPEAT, e.txtSTSV, e.txtENDSEG,
+                                   e.txtENDTM[0], e.txtENDTM[1], e.txtLINKPT})
+            v.push_back(txt(b));
+        return v;
+    }
     // Pattern 2: the documented field examples and three segments.
     void fillPattern2() {
         CellTable& t = m.PatternTable;
@@ -303,7 +311,7 @@ TEST_F(EditorTest, CommitsStoreWhatTheUserTyped) {
     EXPECT_EQ(txt(e.txtENDTM[1]), "0");
     type(e.txtENDTM[0], "2");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDTM), "120");
-    type(e.txtREPEAT, "abc");
+    type(e.txtREPEAT, "-5");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowREPEAT), "0");
     type(e.txtENDSEG, "6");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowENDSEG), "4");
@@ -343,6 +351,94 @@ TEST_F(EditorTest, ValuesARegisterCannotHoldAreRefused) {
     EXPECT_EQ(dialogs.messages()[1].toStdString(), "ST.SV out of range (-327.68 ~ 327.67)");
     type(e.txtSTSV, "0.575");
     EXPECT_EQ(m.PatternTable.text(1, kPtnRowSTSV), "57.5");
+}
+
+// A typed text with no number is refused by every box of a store value,
+// taken by Enter or by leaving the box: one message naming the field, the
+// store as it was, every box showing the store's value again and nothing
+// queued for the meter.
+TEST_F(EditorTest, BoxesRefuseATextWithNoNumber) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();
+    type(e.txtPTN, "2");
+    const auto store = storeCells();
+    const auto shown = boxTexts(e);
+    const int queued = m.gReqCode;
+    ASSERT_EQ(shown, (std::vector<std::string>{"1.5", "1", "30", "3", "25.5", "2", "1", "5", "4"}));
+    struct Box {
+        PtnTextBox* box;
+        const char* field;
+    };
+    const Box boxes[] = {{e.txtWZ, "WZ"},          {e.txtWTM[0], "WTM"},    {e.txtWTM[1], "WTM"},
+                         {e.txtREPEAT, "REPEAT"},  {e.txtSTSV, "ST.SV"},    {e.txtENDSEG, "END.SEG"},
+                         {e.txtENDTM[0], "END.TM"}, {e.txtENDTM[1], "END.TM"}, {e.txtLINKPT, "LINK.PT"}};
+    for (const bool enter : {true, false}) {
+        for (const Box& b : boxes) {
+            for (const char* typed : {"abc", "", "  ", "-", ".", "１２"}) {
+                SCOPED_TRACE(std::string(b.field) + " '" + typed + "'" + (enter ? " Enter" : " leaving"));
+                dialogs.clear();
+                b.box->setFocus();
+                b.box->clear();
+                b.box->insert(QString::fromUtf8(typed));  // as typed (keyClicks takes only ASCII)
+                if (enter) {
+                    QTest::keyClick(b.box, Qt::Key_Return);
+                } else {
+                    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                    QCoreApplication::sendEvent(b.box, &out);
+                }
+                EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromUtf8(b.field) + ": enter a number."});
+                EXPECT_EQ(storeCells(), store);
+                EXPECT_EQ(boxTexts(e), shown);
+                EXPECT_EQ(m.gReqCode, queued);
+            }
+        }
+    }
+    // A number is still taken after a refusal.
+    dialogs.clear();
+    type(e.txtLINKPT, "7");
+    EXPECT_EQ(m.PatternTable.text(2, kPtnRowLINKPT), "7");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// After a commit the box shows what the store holds, as a load of the
+// pattern shows it: a number held by its check, a fraction the field does
+// not show, a text after the number, END.SEG held to a count never stored.
+TEST_F(EditorTest, AfterACommitTheBoxShowsWhatTheStoreHolds) {
+    frmZQ540_PTN& e = ed();
+    fillPattern2();  // DP 1, count 3, WTM 1:30, END.TM 1:05
+    m.PatternTable.setText(3, kPtnRowENDSEG, "1");  // and no count
+    struct Case {
+        int pattern;
+        PtnTextBox* box;
+        const char* typed;
+        int row;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2, e.txtENDSEG, "6", kPtnRowENDSEG, "3", "3"},
+        {2, e.txtLINKPT, "31", kPtnRowLINKPT, "30", "30"},
+        {2, e.txtREPEAT, "150", kPtnRowREPEAT, "99", "99"},
+        {2, e.txtREPEAT, "12abc", kPtnRowREPEAT, "12", "12"},
+        {2, e.txtREPEAT, "1e1", kPtnRowREPEAT, "10", "10"},
+        {2, e.txtWZ, "2.55", kPtnRowWZ, "25.5", "2.6"},
+        {2, e.txtSTSV, "12.34", kPtnRowSTSV, "123.4", "12.3"},
+        {2, e.txtWTM[1], "1.5", kPtnRowWTM, "61.5", "2"},   // 1:01.5, made whole 1:02
+        {2, e.txtWTM[0], "120", kPtnRowWTM, "5942", "99"},  // 99 and the 2 shown
+        {2, e.txtENDTM[0], "-3", kPtnRowENDTM, "5", "0"},
+        {3, e.txtENDSEG, "2", kPtnRowENDSEG, "0", "0"},  // held to the empty count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed));
+        if (txt(e.txtPTN) != std::to_string(c.pattern)) type(e.txtPTN, QString::number(c.pattern));
+        type(c.box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(m.PatternTable.text(c.pattern, c.row), c.stored);
+        EXPECT_EQ(txt(c.box), c.shown);
+        const auto afterCommit = boxTexts(e);
+        e.LoadPatternToForm();
+        EXPECT_EQ(boxTexts(e), afterCommit) << "the same store shows the same";
+    }
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 // Leaving a box the program filled commits nothing: a stored 15.5 shown as 1.6

@@ -152,8 +152,9 @@ TEST_F(FileButtonsTest, FailedSaveIsReported) {
 }
 
 // A well-formed pair holding a value the editor cannot hold and show as it
-// is (it would be shown as one number and sent as another) is refused like an
-// unreadable one: "File Open fail.", nothing changes.
+// is (it would be shown as one number and sent as another, or shown as a text
+// and sent as 0) is refused like an unreadable one: "File Open fail.",
+// nothing changes.
 TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
     frmZQ540_PTN& ed = forms.PTN();
     m.PatternTable.setText(3, 1, "1");
@@ -166,8 +167,11 @@ TEST_F(FileButtonsTest, OpenRefusesValuesOutOfRange) {
         int row;  // PatternTable row of pattern 3, or -k for SegmentTable row k
         const char* text;
     };
+    // A text with no number (END.SEG, LINK.PT or a PID as earlier versions
+    // stored them) would be shown as it stands and sent as 0.
     for (const Bad& bad : {Bad{2, "40000"}, Bad{6, "-32769"}, Bad{7, "3"}, Bad{5, "11"}, Bad{9, "-1"},
-                           Bad{-4, "32768"}, Bad{1, "100"}, Bad{1, "0.5"}}) {
+                           Bad{-4, "32768"}, Bad{1, "100"}, Bad{1, "0.5"}, Bad{8, "abc"}, Bad{11, "abc"},
+                           Bad{-2, "abc"}}) {
         CellTable pt(m.PatternTable.name(), m.PatternTable.maxCols(), m.PatternTable.maxRows());
         CellTable st(m.SegmentTable.name(), m.SegmentTable.maxCols(), m.SegmentTable.maxRows());
         ASSERT_TRUE(PatternFiles::open(pt, st, (dir / "good.ZQP").string()));

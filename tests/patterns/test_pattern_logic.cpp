@@ -199,9 +199,18 @@ TEST(PatternLogic, StoreRangeFaultNamesTheFirstValueTheEditorCannotHold) {
         {-SegmentStoreRow(2, 20), "40000", "PTN 4 SEG 2 TS5 OFF"},
         // What a meter or the editor may hold: END.SEG above the count, times
         // past 99:59 and below 0, REPEAT and LINK.PT past what typing takes,
-        // switches other than 0 and 1, text typed into END.SEG.
+        // switches other than 0 and 1, a field never set, the alarm mask.
         {kPtnRowENDSEG, "3", std::nullopt},
-        {kPtnRowENDSEG, "abc", std::nullopt},
+        {kPtnRowWZ, "", std::nullopt},
+        {-SegmentStoreRow(2, 3), " 5", std::nullopt},
+        // A text with no number (earlier versions stored what was typed into
+        // END.SEG, LINK.PT and the PID list) would be shown as it stands and
+        // sent as 0.
+        {kPtnRowENDSEG, "abc", "PTN 4 END.SEG"},
+        {kPtnRowLINKPT, "-", "PTN 4 LINK.PT"},
+        {kPtnRowREPEAT, " ", "PTN 4 REPEAT"},
+        {-SegmentStoreRow(2, 2), "abc", "PTN 4 SEG 2 PID"},
+        {-SegmentStoreRow(1, 3), "OFF", "PTN 4 SEG 1 ALM"},
         {kPtnRowWTM, "-1", std::nullopt},
         {kPtnRowENDTM, "32767", std::nullopt},
         {kPtnRowREPEAT, "100", std::nullopt},
