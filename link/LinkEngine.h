@@ -35,9 +35,6 @@ extern const std::array<std::int32_t, 28> MonitorRegs;
 // The seven parameter groups (codes 21..27), 156 registers in all.
 const std::vector<std::int32_t>& ParamGroupRegs(int group);  // group 1..7; empty otherwise
 constexpr int ParamRegTotal = 156;
-// Value cell of register p in RawParamTable: column 2*(p/100)+2, row p%100+1.
-constexpr int ParamCellCol(int p) { return 2 * (p / 100) + 2; }
-constexpr int ParamCellRow(int p) { return p % 100 + 1; }
 constexpr int kSegmentBlockRows = 21;
 constexpr int kMaxSegments = 99;
 

@@ -103,7 +103,8 @@ mdlZQ540::mdlZQ540()
 }
 
 void mdlZQ540::ForgetParams() {
-    for (int c = 2; c <= RawParamTable.maxCols(); c += 2) RawParamTable.clearRange(c, 1, c, RawParamTable.maxRows(), true);
+    for (int c = ParamCellCol(0); c <= RawParamTable.maxCols(); c += 2)
+        RawParamTable.clearRange(c, 1, c, RawParamTable.maxRows(), true);
     gParamAddr = 0;
 }
 
@@ -116,7 +117,7 @@ bool mdlZQ540::TakeParamsOf(int address) {
 
 std::string mdlZQ540::SelectedParamText(int reg) const {
     if (!ParamsAreSelected() || reg < 0 || reg > 699) return {};
-    return RawParamTable.text(2 * (reg / 100) + 2, reg % 100 + 1);
+    return RawParamTable.text(ParamCellCol(reg), ParamCellRow(reg));
 }
 
 void mdlZQ540::BuildMeterList(const std::vector<int>& addresses) {

@@ -56,6 +56,10 @@ enum LinkRequest : std::int32_t {
     ReqMeterCommand = 1100,
 };
 
+// Value cell of register p in RawParamTable: column 2*(p/100)+2, row p%100+1.
+constexpr int ParamCellCol(int p) { return 2 * (p / 100) + 2; }
+constexpr int ParamCellRow(int p) { return p % 100 + 1; }
+
 // Colours the link writes (0x00BBGGRR).
 constexpr Color kLinkGreen = 65280;  // RGB 0,255,0
 constexpr Color kLinkRed = 255;      // RGB 255,0,0

@@ -63,6 +63,8 @@ public:
     // Whether a field the dialog writes took no value read from the selected
     // meter (or the selected meter is no longer the one it loaded).
     bool valuesNotRead() const;
+    // The meter whose values the map showed at the last load (0: none).
+    int loadedAddress() const { return loadedAddr_; }
     // The write lists OK would queue (or the refusal).
     std::variant<WriteLists, EncodeError> PendingWrite() const;
 

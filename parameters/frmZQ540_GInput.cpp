@@ -109,6 +109,9 @@ void frmZQ540_GInput::tmrMyRefresh_Timer() {
     // The display refresh that follows the last group comes first, so that
     // the fields take what was just read.
     frmZQ540_Parameter& map = forms().Parameter();
+    // Another meter's values never stay in the fields while the selected
+    // one is read: they give way to what the map shows of it at once.
+    if (loadedAddress() != 0 && loadedAddress() != map.DecodedAddress()) LoadFromMap();
     if (map.Message() != QString::fromUtf8(kMsgReceiveComplete) || map.tmrRefresh().enabled()) return;
     tmrMyRefresh_->setEnabled(false);
     LoadFromMap();

@@ -137,7 +137,7 @@ void frmZQ540_Parameter::RefreshDisplay() {
     // Only the selected meter's values are shown: the raw cells of another
     // meter decode as cells that were not read.
     const int owner = m.ParamsAreSelected() ? m.gParamAddr : 0;
-    const CellTable none("sprdMap", kMapCols, kMapRows);
+    static const CellTable none("sprdMap", kMapCols, kMapRows);
     const CellTable& raw = owner != 0 ? m.RawParamTable : none;
     // A cell that a rule leaves unwritten must not keep another meter's text.
     if (owner != decodedAddr_) {

@@ -84,14 +84,23 @@ frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, Dialogs& d
 }
 
 // The axes as the main chart would draw the typed pairs: between the two
-// numbers, equal limits widened to minimum + 1.
+// numbers, equal limits widened to minimum + 1. A pair with a box that holds
+// no number is no limit (OK refuses it): its axis is left as it is, not
+// drawn from 0.
 void frmPL_YScale::applyScales(ChartModel& chart) const {
-    const ScalePair y1 = ScalePairFromTexts(txtY1Min->text().toStdString(), txtY1Max->text().toStdString());
-    const ScalePair y2 = ScalePairFromTexts(txtY2Min->text().toStdString(), txtY2Max->text().toStdString());
-    chart.setAxisMin(ChartAxis::Y, y1.min);
-    chart.setAxisMax(ChartAxis::Y, y1.max);
-    chart.setAxisMin(ChartAxis::Y2, y2.min);
-    chart.setAxisMax(ChartAxis::Y2, y2.max);
+    const struct {
+        ChartAxis axis;
+        QLineEdit* min;
+        QLineEdit* max;
+    } pairs[] = {{ChartAxis::Y, txtY1Min, txtY1Max}, {ChartAxis::Y2, txtY2Min, txtY2Max}};
+    for (const auto& p : pairs) {
+        const std::string lo = p.min->text().toStdString(), hi = p.max->text().toStdString();
+        const ScalePairCheck check = CheckScalePair(lo, hi);
+        if (check == ScalePairCheck::NoMin || check == ScalePairCheck::NoMax) continue;
+        const ScalePair pair = ScalePairFromTexts(lo, hi);
+        chart.setAxisMin(p.axis, pair.min);
+        chart.setAxisMax(p.axis, pair.max);
+    }
 }
 
 void frmPL_YScale::ApplyPreview() { applyScales(*chtPreview); }

@@ -28,7 +28,8 @@ public:
     void btnCancel_Click();
     // A box's input was committed: the preview takes its limit.
     void ApplyPreview();
-    // Sets both Y axes of `chart` from the four boxes.
+    // Sets both Y axes of `chart` from the four boxes (a pair with a box
+    // without a number leaves its axis as it is).
     void applyScales(ChartModel& chart) const;
 
     QLineEdit* txtY1Max;

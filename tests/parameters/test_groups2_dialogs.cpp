@@ -482,6 +482,30 @@ TEST_F(Groups2, MapRefreshCreatesTheInputDialogHiddenAndItReloadsAfterReceiveCom
     EXPECT_EQ(InputDialogIfExists(*forms), in);  // one instance
 }
 
+// The hidden input dialog loaded with meter 1's values: once meter 2 is
+// chosen and its read begins, the fields give way to what the map shows of
+// meter 2 (nothing yet) at the next tick, without waiting for a read that
+// may never complete.
+TEST_F(Groups2, HiddenInputDialogDropsAnotherMetersValues) {
+    m.BuildMeterList({1, 2});
+    m.gSelMeter = 0;
+    m.gSelAddr = 1;
+    loadRealistic();
+    frmZQ540_GInput* in = InputDialogIfExists(*forms);
+    ASSERT_NE(in, nullptr);
+    forms->Parameter().SetMessage(QStringLiteral("Receive complete."));
+    advance(600);
+    ASSERT_EQ(in->txtFRH->text(), QStringLiteral("640.0"));
+    m.gSelMeter = 1;
+    m.gSelAddr = 2;
+    m.TakeParamsOf(2);  // meter 2's read begins
+    forms->GroupReadStarting(2, true);
+    advance(600);
+    EXPECT_EQ(in->loadedAddress(), 2);
+    for (QLineEdit* box : {in->txtFRH, in->txtFRL, in->txtBIAS}) EXPECT_EQ(box->text(), QString());
+    EXPECT_TRUE(in->valuesNotRead());
+}
+
 TEST_F(Groups2, OpeningShowsTheHiddenInstanceAndClosingDestroysIt) {
     loadRealistic();
     frmZQ540_GInput* hidden = InputDialogIfExists(*forms);

@@ -188,6 +188,29 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
     EXPECT_TRUE(fs::exists(cfg("HSM.CFG")));
 }
 
+// An emptied box is no limit: the preview keeps that axis as it was drawn
+// (not from 0), the other axis follows its boxes, and a number typed again
+// is taken.
+TEST_F(SettingsTest, YScalePreviewDrawsNoLimitFromAnEmptiedBox) {
+    chart_.setAxisMin(ChartAxis::Y, 10);
+    chart_.setAxisMax(ChartAxis::Y, 100);
+    chart_.setAxisMin(ChartAxis::Y2, -10);
+    chart_.setAxisMax(ChartAxis::Y2, 50);
+    zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
+    dlg.txtY1Min->clear();
+    dlg.txtY1Max->setText(QStringLiteral("200"));
+    dlg.txtY2Max->setText(QStringLiteral("abc"));
+    dlg.ApplyPreview();
+    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y), 10);
+    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y), 100);
+    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y2), -10);
+    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y2), 50);
+    dlg.txtY1Min->setText(QStringLiteral("20"));
+    dlg.ApplyPreview();
+    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y), 20);
+    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y), 200);
+}
+
 // A maximum below its minimum or a box without a number, on either axis, is
 // refused with a message naming the axis: the table, the chart and
 // CFG/HSM.CFG stay as they were and the dialog stays open. Equal limits and a
