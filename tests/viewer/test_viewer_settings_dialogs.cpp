@@ -64,6 +64,13 @@ protected:
         fs::remove_all(home_);
     }
     std::string cfg(const char* name) const { return home_ + "/CFG/" + name; }
+    // The main chart's Y limits, which the Y-axis Scale dialog opens on.
+    void setYLimits(double y1Lo, double y1Hi, double y2Lo, double y2Hi) {
+        chart_.setAxisMin(ChartAxis::Y, y1Lo);
+        chart_.setAxisMax(ChartAxis::Y, y1Hi);
+        chart_.setAxisMin(ChartAxis::Y2, y2Lo);
+        chart_.setAxisMax(ChartAxis::Y2, y2Hi);
+    }
     static std::string bytes(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream s;
@@ -162,10 +169,7 @@ TEST_F(SettingsTest, XAngleBoxTakesAWholeNumberOfUpToThreeDigits) {
 }
 
 TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
-    chart_.setAxisMin(ChartAxis::Y, 0);
-    chart_.setAxisMax(ChartAxis::Y, 100);
-    chart_.setAxisMin(ChartAxis::Y2, -10);
-    chart_.setAxisMax(ChartAxis::Y2, 50);
+    setYLimits(0, 100, -10, 50);
     zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
     EXPECT_EQ(dlg.txtY1Min->text(), QStringLiteral("0.0"));
     EXPECT_EQ(dlg.txtY1Max->text(), QStringLiteral("100.0"));
@@ -192,10 +196,7 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
 // (not from 0), the other axis follows its boxes, and a number typed again
 // is taken.
 TEST_F(SettingsTest, YScalePreviewDrawsNoLimitFromAnEmptiedBox) {
-    chart_.setAxisMin(ChartAxis::Y, 10);
-    chart_.setAxisMax(ChartAxis::Y, 100);
-    chart_.setAxisMin(ChartAxis::Y2, -10);
-    chart_.setAxisMax(ChartAxis::Y2, 50);
+    setYLimits(10, 100, -10, 50);
     zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
     dlg.txtY1Min->clear();
     dlg.txtY1Max->setText(QStringLiteral("200"));
