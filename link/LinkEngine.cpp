@@ -949,6 +949,7 @@ void LinkEngine::PortToggle() {
     if (mrow > 0) m_.MonitorTable.clearRange(1, 1, m_.MonitorTable.maxCols(), mrow, true);
     // So are the parameters: the line may now hold other meters at these addresses.
     m_.ForgetParams();
+    ++m_.gPortSession;
     m_.gCommStopped = false;
     if (!OpenPort()) return;
     m_.gPendingMeter = 0;

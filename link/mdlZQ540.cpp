@@ -106,6 +106,7 @@ void mdlZQ540::ForgetParams() {
     for (int c = ParamCellCol(0); c <= RawParamTable.maxCols(); c += 2)
         RawParamTable.clearRange(c, 1, c, RawParamTable.maxRows(), true);
     gParamAddr = 0;
+    ++gParamGen;
 }
 
 bool mdlZQ540::TakeParamsOf(int address) {

@@ -77,6 +77,9 @@ public:
     std::int32_t gCurMeter = 0;       // meter index the engine talks to / books on
     std::int32_t gPendingMeter = -1;  // index to make current at the next tick
     bool gCommStopped = false;        // set by closing the port
+    // Counts the port openings. Whatever a window holds of a meter was read
+    // in the session it was read in; a new session makes it unread.
+    std::uint32_t gPortSession = 0;
     // A request to the selected meter queued while the line scan ran: the
     // engine keeps it here and queues it once the scan has ended, so the
     // scan neither loses it nor is cut short by it. Whoever queues the scan
@@ -155,6 +158,11 @@ public:
     // The address of the meter whose parameter values the raw cells hold (0:
     // none). Within it, an empty cell is a register not read from that meter.
     std::int32_t gParamAddr = 0;
+    // Counts the changes of whose values the raw cells hold (every
+    // ForgetParams, so every TakeParamsOf another meter and every port
+    // opening). A window that took its fields from the cells under another
+    // count holds values that are no longer read.
+    std::uint32_t gParamGen = 0;
     // Empties every parameter value cell and forgets whose they were.
     void ForgetParams();
     // The raw cells are to hold `address`'s values: another meter's are
