@@ -110,11 +110,12 @@ void SingleMeterPanel::buildUi() {
     // Values: PV, SV, MV with their units.
     auto* values = new QGridLayout;
     top->addLayout(values);
-    lblPV = valueLabel(named(new QLabel("0", this), "lblPV"), 20);
-    lblSV = valueLabel(named(new QLabel("0", this), "lblSV"), 16);
-    lblMV = valueLabel(named(new QLabel("0", this), "lblMV"), 12);
-    lblUnit[0] = named(new QLabel("°C", this), "lblUnit0");
-    lblUnit[1] = named(new QLabel("°C", this), "lblUnit1");
+    // Every field starts empty: nothing has been read from a meter yet.
+    lblPV = valueLabel(named(new QLabel(this), "lblPV"), 20);
+    lblSV = valueLabel(named(new QLabel(this), "lblSV"), 16);
+    lblMV = valueLabel(named(new QLabel(this), "lblMV"), 12);
+    lblUnit[0] = named(new QLabel(this), "lblUnit0");
+    lblUnit[1] = named(new QLabel(this), "lblUnit1");
     values->addWidget(new QLabel("PV", this), 0, 0);
     values->addWidget(lblPV, 0, 1);
     values->addWidget(lblUnit[0], 0, 2);
@@ -133,8 +134,8 @@ void SingleMeterPanel::buildUi() {
     lblCSEG = named(new QLabel(this), "lblCSEG");
     lblTime_RUN = named(new QLabel(this), "lblTime_RUN");
     lblTime_Rest = named(new QLabel(this), "lblTime_Rest");
-    lblSVNO = named(new ClickLabel("0", this), "lblSVNO");
-    lblTSV = named(new ClickLabel("0", this), "lblTSV");
+    lblSVNO = named(new ClickLabel(this), "lblSVNO");
+    lblTSV = named(new ClickLabel(this), "lblTSV");
     const std::array<std::pair<const char*, QLabel*>, 6> rows = {{{kPtnCaption, lblCPTN},
                                                                   {"SEG", lblCSEG},
                                                                   {"Run Time", lblTime_RUN},
@@ -288,15 +289,33 @@ void SingleMeterPanel::showPicture(int index) {
     pictureShown_ = index;
 }
 
+bool SingleMeterPanel::ShowsSelectedMeter() const {
+    return shownAddr_ != 0 && shownAddr_ == m_.gSelAddr && shownSession_ == m_.gPortSession;
+}
+
+bool SingleMeterPanel::ShowsReadValues() const {
+    if (!ShowsSelectedMeter()) return false;
+    // A later scan may have dropped the meter since the last display.
+    const int k = m_.MeterIndexOf(m_.gSelAddr);
+    return k >= 0 && RowRead(m_, k + 1);
+}
+
 void SingleMeterPanel::Display() {
     const int row = FindSelectedRow(m_.MonitorTable, m_.gSelAddr);
-    if (row < 0) return;
+    if (row < 0) {
+        // A failed poll of the meter shown leaves the panel as it stands;
+        // what another meter or an earlier port session left is taken away.
+        if (!ShowsSelectedMeter()) ShowNothingRead();
+        return;
+    }
     // Answered the scan but not yet polled, or dropped by a later scan: no
     // value of this meter is at hand, so none is shown and no lamp is lit.
     if (!RowRead(m_, row)) {
         ShowNothingRead();
         return;
     }
+    shownAddr_ = m_.gSelAddr;
+    shownSession_ = m_.gPortSession;
     const PanelView v = DecodeMonitorRow(m_.MonitorTable, row, ss(lblPV->text()));
     if (v.unit) {
         lblUnit[0]->setText(qs(*v.unit));
@@ -321,9 +340,14 @@ void SingleMeterPanel::Display() {
 }
 
 void SingleMeterPanel::ShowNothingRead() {
-    for (QLabel* l : std::initializer_list<QLabel*>{lblPV, lblSV, lblMV, lblCPTN, lblCSEG, lblTime_RUN,
-                                                    lblTime_Rest, lblSVNO, lblTSV})
+    shownAddr_ = 0;
+    for (QLabel* l : std::initializer_list<QLabel*>{lblPV, lblSV, lblMV, lblUnit[0], lblUnit[1], lblCPTN, lblCSEG,
+                                                    lblTime_RUN, lblTime_Rest, lblSVNO, lblTSV})
         setIfChanged(l, std::string());
+    if (pictureShown_ != -1) {
+        imgUpDn->clear();
+        pictureShown_ = -1;
+    }
     lamps_ = LampState{};
     for (QLabel* l : shpALM) setLamp(l, false);
     for (QLabel* l : shpUO) setLamp(l, false);
@@ -334,6 +358,11 @@ void SingleMeterPanel::ShowNothingRead() {
 // ---- run control --------------------------------------------------------------------
 
 void SingleMeterPanel::runButton(RunButton b) {
+    // A direction worked out from lamps nobody read could be the wrong one.
+    if (RunButtonJudgesLamps(b) && !ShowsReadValues()) {
+        dialogs_.messageBox(qs(kNotReadMessage));
+        return;
+    }
     QueueWrite(m_, RunButtonWrite(b, lamps_));
     if (writeQueued) writeQueued();
 }
@@ -397,6 +426,13 @@ void SingleMeterPanel::txtSVNO_LostFocus() { txtSVNO->hide(); }
 void SingleMeterPanel::txtTSV_InputCheck() {}
 
 void SingleMeterPanel::txtTSV_Commit(const QString&, const QString&) {
+    // The register comes from the SV number shown and the scale from the
+    // meter's DP-P: both must have been read from the selected meter.
+    if (!ShowsReadValues()) {
+        dialogs_.messageBox(qs(kNotReadMessage));
+        txtTSV->hide();
+        return;
+    }
     const int row = m_.gSelMeter + 1;
     const bool valid = row >= 1 && row <= m_.MonitorTable.maxRows();
     const std::int64_t dp = valid ? WholeNumber(m_.MonitorTable.text(MonCol::DPP, row)) : 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,12 @@ public:
     std::function<void()> writeQueued;
 
     // ---- state others read -----------------------------------------------------
+    // The panel shows values read from the selected meter in this port
+    // session (a failed poll since leaves them standing).
+    bool ShowsSelectedMeter() const;
+    // ... and the meter is still one the link polls: the run buttons that
+    // judge the lamps and the target SV box write only then.
+    bool ShowsReadValues() const;
     // The lamps as the last display left them.
     const LampState& lamps() const { return lamps_; }
     // The selected meter's DP-P (held to 0..3), set by each display that
@@ -174,6 +181,9 @@ private:
     bool refreshWanted_ = false;
     bool inTick_ = false;
     LampState lamps_;
+    // Whose values the panel shows: address (0: none) and port session.
+    int shownAddr_ = 0;
+    std::uint32_t shownSession_ = 0;
     void ShowNothingRead();
     int pictureShown_ = -1;
 };

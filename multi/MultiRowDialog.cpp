@@ -62,7 +62,7 @@ int MultiRowDialog::MeterForOk() {
     // scan) has no values to show: OK would write numbers the user has not
     // seen from it.
     if (meter < 0 || !loaded_) {
-        dialogs_.messageBox(QString::fromUtf8(kNotPolledMessage));
+        dialogs_.messageBox(QString::fromUtf8(kNotReadMessage));
         return -1;
     }
     return meter;

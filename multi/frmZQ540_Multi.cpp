@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "Clock.h"
+#include "Dialogs.h"
 #include "DialogParts.h"
 #include "GridUnits.h"
 #include "GridView.h"
@@ -157,6 +158,10 @@ void frmZQ540_Multi::RefreshGrid() {
     const int last = std::min(mon.maxRows(), rows_);
     for (int r = 1; r <= last; ++r) {
         const MultiRowView v = DecodeMultiRow(m_, r);
+        if (v.read)
+            lampsReadIn_[r] = m_.gPortSession;
+        else
+            lampsReadIn_.erase(r);
         MonTable.setText(MultiCol::Addr, r, v.addr);
         MonTable.setText(MultiCol::Comm, r, v.comm);
         MonTable.setBackColor(MultiCol::Comm, r, v.commOk ? kCommGreen : kWhite);
@@ -215,6 +220,17 @@ void frmZQ540_Multi::clearGivenUp(int row) {
 
 void frmZQ540_Multi::sprdMon_ButtonClicked(int col, int row) {
     if (row < 1 || row > rows_) return;
+    const std::optional<RunButton> b = MultiButtonOf(col);
+    if (!b) return;
+    // The row's lamps must be its meter's, read in this port session, and
+    // the meter still polled: else the direction would be a guess.
+    if (RunButtonJudgesLamps(*b)) {
+        const auto it = lampsReadIn_.find(row);
+        if (it == lampsReadIn_.end() || it->second != m_.gPortSession || !RowRead(m_, row)) {
+            dialogs_.messageBox(QString::fromUtf8(kNotReadMessage));
+            return;
+        }
+    }
     const std::optional<WriteEntry> e = MultiButtonWrite(col, LampsFromGrid(MonTable, row));
     if (!e) return;
     clearGivenUp(row);

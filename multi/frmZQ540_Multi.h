@@ -84,6 +84,9 @@ private:
     ModalRunner runModal_;
     int rows_ = 0;
     std::map<int, int> givenUp_;  // row -> the cell marked
+    // Rows whose lamps the last refresh pass showed as read, with the port
+    // session they were read in.
+    std::map<int, std::uint32_t> lampsReadIn_;
 };
 
 }  // namespace zq

@@ -11,7 +11,6 @@ constexpr int kLow = CellTable::kHeaderRowLower;
 
 const std::array<int, 6> kMultiRunLampBits = {NowPRG, NowRST, NowFIX, NowHLD, NowAT, NowMAN};
 
-const char* const kNotPolledMessage = "No values of this meter yet.";
 const char* const kInputSvMessage = "Input SV.";
 const char* const kPatternField = "Pattern Number (CMPT)";
 const char* const kSvNoField = "SV No. Select (SVNO)";
@@ -68,6 +67,7 @@ MultiRowView DecodeMultiRow(const mdlZQ540& m, int row) {
     v.commOk = v.comm == "OK";
     // An empty register cell would decode as 0: values nobody read.
     if (!RowRead(m, row)) return v;
+    v.read = true;
     const PanelView p = DecodeMonitorRow(monitor, row, std::string());
     // The grid shows the PV as a number: it has no room for the error texts.
     v.pv = p.pvValue;
@@ -98,15 +98,21 @@ LampState LampsFromGrid(const CellTable& grid, int row) {
     return l;
 }
 
-std::optional<WriteEntry> MultiButtonWrite(int col, const LampState& lamps) {
+std::optional<RunButton> MultiButtonOf(int col) {
     switch (col) {
-    case MultiCol::RunHold: return RunButtonWrite(RunButton::Run, lamps);
-    case MultiCol::RST: return RunButtonWrite(RunButton::RST, lamps);
-    case MultiCol::FIX: return RunButtonWrite(RunButton::FIX, lamps);
-    case MultiCol::STEP: return RunButtonWrite(RunButton::STP, lamps);
-    case MultiCol::AutoMan: return RunButtonWrite(RunButton::MAN, lamps);
+    case MultiCol::RunHold: return RunButton::Run;
+    case MultiCol::RST: return RunButton::RST;
+    case MultiCol::FIX: return RunButton::FIX;
+    case MultiCol::STEP: return RunButton::STP;
+    case MultiCol::AutoMan: return RunButton::MAN;
     default: return std::nullopt;
     }
+}
+
+std::optional<WriteEntry> MultiButtonWrite(int col, const LampState& lamps) {
+    const std::optional<RunButton> b = MultiButtonOf(col);
+    if (!b) return std::nullopt;
+    return RunButtonWrite(*b, lamps);
 }
 
 void QueueMeterWrite(mdlZQ540& m, const std::vector<WriteEntry>& entries, int meterIndex,

@@ -72,6 +72,7 @@ const std::vector<std::pair<int, const char*>>& MultiColumnHints();
 // dropped) shows its address and poll status only: empty value cells, lamps
 // unlit.
 struct MultiRowView {
+    bool read = false;  // the values below were read (RowRead)
     std::string addr, comm;
     bool commOk = false;  // the poll status reads exactly "OK"
     std::string pv, sv, mv;
@@ -86,6 +87,8 @@ MultiRowView DecodeMultiRow(const mdlZQ540& m, int row);
 // The lamps a button cell judges by, read back from the grid's lamp cells as
 // the last refresh pass left them (lit = the lamp colour).
 LampState LampsFromGrid(const CellTable& grid, int row);
+// The run button of a button cell of column 5..9; nothing for other columns.
+std::optional<RunButton> MultiButtonOf(int col);
 // The entry a button cell of column 5..9 writes; nothing for other columns.
 std::optional<WriteEntry> MultiButtonWrite(int col, const LampState& lamps);
 
@@ -99,8 +102,7 @@ int MeterIndexOfRow(const std::string& lblRow, const CellTable& monitor);
 
 // ---- start-pattern dialog ------------------------------------------------------------
 
-// The message of a dialog whose meter has not been polled.
-extern const char* const kNotPolledMessage;
+// A dialog whose meter has not been polled refuses with kNotReadMessage.
 
 // The captions by which the dialogs' refusals name their fields.
 extern const char* const kPatternField;  // "Pattern Number (CMPT)"

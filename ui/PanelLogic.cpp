@@ -149,6 +149,12 @@ bool RowRead(const mdlZQ540& m, int row) {
     return RowPolled(m.MonitorTable, row) && m.MeterIndexValid(row - 1) && m.gMeterConn[static_cast<std::size_t>(row - 1)];
 }
 
+const char* const kNotReadMessage = "No values of this meter yet.";
+
+bool RunButtonJudgesLamps(RunButton button) {
+    return button == RunButton::Run || button == RunButton::MAN || button == RunButton::AT;
+}
+
 WriteEntry RunButtonWrite(RunButton button, const LampState& l) {
     switch (button) {
     case RunButton::Run: return {kRegCOMOP, l.prg() ? 1 : l.hld() ? 2 : 1};

@@ -154,6 +154,13 @@ struct WriteEntry {
     bool operator==(const WriteEntry&) const = default;
 };
 
+// Whether a button works its value out from the lamps (RUN/HOLD, AUTO/MAN,
+// AT): such a button writes nothing while the lamps were not read from its
+// meter in this port session.
+bool RunButtonJudgesLamps(RunButton button);
+// The refusal of a button or dialog whose meter's values were not read.
+extern const char* const kNotReadMessage;  // "No values of this meter yet."
+
 // Register and value a run button writes in the lamp state shown.
 WriteEntry RunButtonWrite(RunButton button, const LampState& lamps);
 // Write list 1 := the entry alone; gReqCode := 100.

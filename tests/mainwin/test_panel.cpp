@@ -103,17 +103,15 @@ protected:
     }
 };
 
-TEST_F(PanelTest, StartsWithTheDesignTimeTexts) {
-    EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
-    EXPECT_EQ(text(panel->lblPV), "0");
-    EXPECT_EQ(text(panel->lblSV), "0");
-    EXPECT_EQ(text(panel->lblMV), "0");
-    EXPECT_EQ(text(panel->lblSVNO), "0");
-    EXPECT_EQ(text(panel->lblTSV), "0");
-    EXPECT_EQ(text(panel->lblCPTN), "");
-    EXPECT_EQ(text(panel->lblTime_RUN), "");
-    EXPECT_EQ(panel->lblUnit[0]->text(), QStringLiteral("°C"));
+TEST_F(PanelTest, StartsWithEveryValueFieldEmpty) {
+    // Nothing has been read from a meter yet: no "0" and no unit stands for it.
+    for (QLabel* l : std::initializer_list<QLabel*>{panel->lblPV, panel->lblSV, panel->lblMV, panel->lblUnit[0],
+                                                    panel->lblUnit[1], panel->lblCPTN, panel->lblCSEG,
+                                                    panel->lblTime_RUN, panel->lblTime_Rest, panel->lblSVNO,
+                                                    panel->lblTSV})
+        EXPECT_EQ(text(l), "") << l->objectName().toStdString();
     for (QLabel* l : panel->shpNOW) EXPECT_FALSE(lit(l));
+    EXPECT_TRUE(panel->imgUpDn->pixmap().isNull());
     EXPECT_FALSE(panel->tmrRefresh().enabled());
     EXPECT_EQ(panel->tmrRefresh().interval(), 500);
 }
@@ -159,44 +157,97 @@ TEST_F(PanelTest, DisplayShowsTheSelectedMetersRowOnly) {
     EXPECT_TRUE(panel->lamps().prg());
 }
 
-// A row that holds no values read from the meter: the scan's "OK" before the
-// first poll reply, or a meter a later scan dropped. Nothing is shown (no
-// "0" from empty cells, no earlier values) and no lamp is lit, so no run
-// button judges a lamp nobody read; the first poll reply shows the meter.
-TEST_F(PanelTest, NothingIsShownForARowWithoutValuesReadFromTheMeter) {
-    fill(2, 7, {{MonCol::NOWSTS, "4"}});
-    panel->Display();
-    ASSERT_EQ(text(panel->lblPV), "25.0");
-    ASSERT_TRUE(lit(panel->shpNOW[NowPRG]));
+// Whenever the panel has no values read from the selected meter in this port
+// session (before its first poll reply, after another meter is chosen, after
+// the port is opened again, once a later scan dropped it) the value fields
+// are empty, no lamp is lit and no pattern picture stands; RUN/HOLD, AUTO/MAN,
+// AT and the target SV box, which judge what the meter reported, write
+// nothing; RST, FIX and STEP write their fixed command. The next poll reply
+// of the meter shows it again.
+TEST_F(PanelTest, NothingIsShownOrJudgedThatWasNotReadFromTheMeterNamed) {
+    panel->pictureFolder = ZQ_PICTURE_DIR;
     const struct {
         const char* name;
         std::function<void()> make;
     } cases[] = {
-        {"answered the scan, not yet polled",
+        {"before the first poll reply: the scan's OK alone",
          [&] {
              m.MonitorTable.clearRange(1, 2, m.MonitorTable.maxCols(), 2, true);
-             m.MonitorTable.setText(MonCol::Addr, 2, "7");
              m.MonitorTable.setText(MonCol::Status, 2, "OK");
+         }},
+        {"another meter chosen, its first poll not answered",
+         [&] {
+             fill(1, 3, {{MonCol::NOWSTS, "64"}});
+             m.MonitorTable.setText(MonCol::Status, 1, "");
+             m.gSelMeter = 0;
+             m.gSelAddr = 3;
+         }},
+        {"port opened again, the scan not ended",
+         [&] {
+             m.MonitorTable.clearRange(1, 1, m.MonitorTable.maxCols(), 2, true);
+             ++m.gPortSession;
+             m.gSelAddr = 0;
+         }},
+        {"port opened again, the meter's first poll failed",
+         [&] {
+             ++m.gPortSession;
+             m.MonitorTable.setText(MonCol::Status, 2, "NG");
          }},
         {"dropped by a later scan", [&] { m.gMeterConn[1] = false; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fill(2, 7, {{MonCol::NOWSTS, "4"}});
-        m.gMeterConn[1] = true;
+        m.gSelMeter = 1;
+        m.gSelAddr = 7;
+        m.gMeterConn = {true, true};
+        fill(2, 7, {{MonCol::NOWSTS, std::to_string(4 + 32 + 64)}, {MonCol::PTSTS, "1"}});  // PRG, AT, MAN
         panel->Display();
+        ASSERT_EQ(text(panel->lblPV), "25.0");
+        ASSERT_TRUE(lit(panel->shpNOW[NowMAN]));
+        ASSERT_EQ(panel->pictureShown(), 1);
+
         c.make();
         panel->Display();
-        for (QLabel* l : std::initializer_list<QLabel*>{panel->lblPV, panel->lblSV, panel->lblMV, panel->lblCPTN, panel->lblCSEG,
-                          panel->lblTime_RUN, panel->lblTime_Rest, panel->lblSVNO, panel->lblTSV})
+        for (QLabel* l : std::initializer_list<QLabel*>{panel->lblPV, panel->lblSV, panel->lblMV, panel->lblUnit[0],
+                                                        panel->lblCPTN, panel->lblCSEG, panel->lblTime_RUN,
+                                                        panel->lblTime_Rest, panel->lblSVNO, panel->lblTSV})
             EXPECT_EQ(text(l), "") << l->objectName().toStdString();
-        for (QLabel* l : panel->shpNOW) EXPECT_FALSE(lit(l));
-        EXPECT_FALSE(panel->lamps().prg());
+        for (auto* row : {&panel->shpNOW, &panel->shpDI})
+            for (QLabel* l : *row) EXPECT_FALSE(lit(l));
+        for (QLabel* l : panel->shpALM) EXPECT_FALSE(lit(l));
+        for (QLabel* l : panel->shpUO) EXPECT_FALSE(lit(l));
+        EXPECT_EQ(panel->lamps(), LampState{});
+        EXPECT_EQ(panel->pictureShown(), -1);
+        EXPECT_TRUE(panel->imgUpDn->pixmap().isNull());
+
+        dialogs.clear();
+        m.gReqCode = 0;
+        for (QPushButton* b : {panel->btnRun, panel->btnMAN, panel->btnAT}) clickOn(b);
+        clickOn(panel->lblTSV);
+        type(panel->txtTSV, "25");
+        EXPECT_EQ(m.gReqCode, 0);
+        EXPECT_EQ(m.gWrCount, 0);
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>(4, QStringLiteral("No values of this meter yet.")));
+        for (const auto& [button, value] : {std::pair{panel->btnRST, 4}, {panel->btnFIX, 5}, {panel->btnSTP, 3}}) {
+            m.gReqCode = 0;
+            clickOn(button);
+            EXPECT_EQ(m.gReqCode, 100);
+            EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>{value});
+        }
+        m.gWrCount = 0;
+        m.gWrValues.clear();
     }
-    m.gMeterConn[1] = true;
-    fill(2, 7, {});
+    // The meter's next poll reply shows it, and AUTO/MAN judges its lamp.
+    m.gSelMeter = 1;
+    m.gSelAddr = 7;
+    m.gMeterConn = {true, true};
+    fill(2, 7, {{MonCol::NOWSTS, "64"}});
     panel->Display();
     EXPECT_EQ(text(panel->lblPV), "25.0");
+    m.gReqCode = 0;
+    clickOn(panel->btnMAN);
+    EXPECT_EQ(m.gReqCode, 100);
+    EXPECT_EQ(m.gWrValues, std::vector<std::int32_t>{0});
 }
 
 TEST_F(PanelTest, MissingPictureLeavesTheLastOneAndTheTickGoesOn) {

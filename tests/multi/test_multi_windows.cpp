@@ -212,6 +212,56 @@ TEST_F(MultiTest, ButtonCellsQueueTheRowsMeter) {
     EXPECT_EQ(mod->gReqCode, 0);
 }
 
+// RUN/HOLD and AUTO/MAN judge the row's lamps: on a row whose lamps were not
+// read from its meter in this port session they write nothing and say so;
+// RST, FIX and STEP write their fixed command.
+TEST_F(MultiTest, LampButtonsOfARowNotReadWriteNothing) {
+    const struct {
+        const char* name;
+        int row;
+        std::function<void()> make;
+    } cases[] = {
+        {"never polled", 3, [] {}},
+        {"dropped by a later scan", 2, [&] { mod->gMeterConn[1] = false; }},
+        {"polled in a new port session, grid not yet refreshed", 2, [&] { ++mod->gPortSession; }},
+        {"port opened again, not yet polled", 2,
+         [&] {
+             ++mod->gPortSession;
+             mon().clearRange(1, 2, mon().maxCols(), 2, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeModule();
+        mon().setText(MonCol::NOWSTS, 2, "64");  // MAN
+        auto w = makeMulti();
+        tick(50);
+        c.make();
+        dialogs.clear();
+        for (int col : {MultiCol::RunHold, MultiCol::AutoMan}) w->sprdMon_ButtonClicked(col, c.row);
+        EXPECT_EQ(mod->gReqCode, 0);
+        EXPECT_EQ(mod->gWrCount, 0);
+        EXPECT_EQ(mod->gPendingMeter, -1);
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>(2, QStringLiteral("No values of this meter yet.")));
+        for (const auto& [col, value] : {std::pair{MultiCol::RST, 4}, {MultiCol::FIX, 5}, {MultiCol::STEP, 3}}) {
+            mod->gReqCode = 0;
+            w->sprdMon_ButtonClicked(col, c.row);
+            EXPECT_EQ(mod->gReqCode, zq::ReqMeterCommand);
+            EXPECT_EQ(mod->gWrValues, std::vector<std::int32_t>{value});
+            EXPECT_EQ(mod->gPendingMeter, c.row - 1);
+        }
+    }
+    // Read again in the new session: the row's MAN lamp is judged.
+    makeModule();
+    mon().setText(MonCol::NOWSTS, 2, "64");
+    auto w = makeMulti();
+    ++mod->gPortSession;
+    tick(50);
+    w->sprdMon_ButtonClicked(MultiCol::AutoMan, 2);
+    EXPECT_EQ(mod->gReqCode, zq::ReqMeterCommand);
+    EXPECT_EQ(mod->gWrValues, std::vector<std::int32_t>{0});
+}
+
 TEST_F(MultiTest, ButtonCellsAnswerTheMouseAndTheSpaceBar) {
     makeModule();
     auto w = makeMulti();
@@ -335,7 +385,7 @@ TEST_F(MultiTest, DialogsRefuseAMeterNeverPolled) {
     EXPECT_EQ(mod->gReqCode, 0);
     EXPECT_EQ(mod->gPendingMeter, -1);
     EXPECT_EQ(mod->gWrCount, 0);
-    EXPECT_EQ(dialogs.messages(), (std::vector<QString>(3, QString::fromUtf8(zq::kNotPolledMessage))));
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>(3, QString::fromUtf8(zq::kNotReadMessage))));
 }
 
 // A dialog opened on a row whose values were not read shows empty boxes, also
@@ -379,7 +429,7 @@ TEST_F(MultiTest, DialogsOnAnUnreadRowShowEmptyBoxes) {
         EXPECT_EQ(mod->gReqCode, 0);
         EXPECT_EQ(mod->gWrCount, 0);
     }
-    EXPECT_EQ(dialogs.messages(), (std::vector<QString>(4, QString::fromUtf8(zq::kNotPolledMessage))));
+    EXPECT_EQ(dialogs.messages(), (std::vector<QString>(4, QString::fromUtf8(zq::kNotReadMessage))));
 }
 
 TEST_F(MultiTest, CancelLeavesEverythingUntouched) {
