@@ -282,11 +282,20 @@ std::vector<GraphPoint> PatternGraphPoints(const std::string& startSvText, const
     std::vector<GraphPoint> points;
     if (segments.empty()) return points;
     points.reserve(segments.size() + 1);
-    points.push_back({0, startModeText == "SSV" ? readNumber(startSvText) : 0.0});
+    GraphPoint start{0, 0};
+    if (startModeText == "SSV") {
+        start.y = readNumber(startSvText);
+        start.hidden = !hasLeadingNumber(startSvText);
+    } else {
+        start.hidden = startModeText != "PV1" && startModeText != "PV2";
+    }
+    points.push_back(start);
     std::int64_t t = 0;
+    bool timeKnown = true;
     for (const GraphSegment& s : segments) {
+        if (s.tm.empty()) timeKnown = false;
         t += GridTimeValue(s.tm);
-        points.push_back({static_cast<double>(t), readNumber(s.sv)});
+        points.push_back({static_cast<double>(t), readNumber(s.sv), !timeKnown || !hasLeadingNumber(s.sv)});
     }
     return points;
 }

@@ -139,6 +139,8 @@ int DownloadTotal(const CellTable& patternTable);
 struct GraphPoint {
     double x = 0;
     double y = 0;
+    // Drawn as a gap: its value or its time is not known (an unread cell).
+    bool hidden = false;
     bool operator==(const GraphPoint&) const = default;
 };
 // One grid column as the graph reads it: the SV text (row 1) and TM text (row 2).
@@ -147,8 +149,11 @@ struct GraphSegment {
     std::string tm;
 };
 // Points 0..n of the profile: point 0 at (0, start SV) in start mode "SSV",
-// (0, 0) otherwise; point s at (elapsed time, SV of segment s). No point for
-// n = 0.
+// (0, 0) in "PV1" and "PV2"; point s at (elapsed time, SV of segment s). No
+// point for n = 0. An empty text is a value nobody read: point 0 is hidden
+// when the start mode is none of the three or it is "SSV" with no start SV,
+// point s when its SV is empty, and point s and every later one when the time
+// of segment s is empty (their time is not known).
 std::vector<GraphPoint> PatternGraphPoints(const std::string& startSvText, const std::string& startModeText,
                                            const std::vector<GraphSegment>& segments);
 

@@ -24,7 +24,9 @@ frmZQ540_PTN& PatternForms::PTN() {
 }
 
 void PatternForms::ShowPTN(const std::function<int(QDialog&)>& showModal) {
+    const bool createdBefore = editor_ != nullptr;
     frmZQ540_PTN& editor = PTN();
+    if (createdBefore) editor.MeterContextCheck();
     if (showModal) {
         showModal(editor);
     } else {

@@ -441,7 +441,31 @@ void frmZQ540_PTN::Form_Load() {
     SetPatternDefaults();
     // The units the fields are typed in, as soon as they are known.
     if (MeterUnitsKnown()) showMeterUnits();
+    viewSession_ = m_.gPortSession;
+    viewAddr_ = m_.gSelAddr;
     InitPatternChart();
+}
+
+void frmZQ540_PTN::MeterContextCheck() {
+    if (viewSession_ == m_.gPortSession && viewAddr_ == m_.gSelAddr) return;
+    viewSession_ = m_.gPortSession;
+    viewAddr_ = m_.gSelAddr;
+    fillList(cmbTSMD, TsmdItems(optionCode()));
+    unitsShown_ = false;
+    lblDP->clear();
+    for (QLabel* l : {lblTMU[0], lblTMU[1], lblENDTMU[0], lblENDTMU[1]}) l->clear();
+    if (!patternLoaded_) {
+        // The defaults: only the time-signal list's depends on the meter.
+        setListText(cmbTSMD, optionCode() == 9 ? QStringLiteral("ON/OFF") : QStringLiteral("NONE"));
+        if (MeterUnitsKnown()) showMeterUnits();
+        return;
+    }
+    // The start SV and the grid were scaled for the other meter: nothing of
+    // them stays while the load waits for this meter's units.
+    txtSTSV->setProgramText(QString());
+    SegmentDisplayTable.clearRange(1, 1, SegmentDisplayTable.maxCols(), SegmentDisplayTable.maxRows(), true);
+    InitPatternChart();
+    LoadPatternToForm();
 }
 
 void frmZQ540_PTN::Form_Unload() {
@@ -473,6 +497,7 @@ void frmZQ540_PTN::NewPattern() {
     lblMsg->setText(QString());
     ClearPatternTables();
     SetPatternDefaults();
+    patternLoaded_ = false;
     InitPatternChart();
 }
 
@@ -592,10 +617,14 @@ void frmZQ540_PTN::LoadPatternToForm() {
     if (!MeterUnitsKnown()) {
         // Shown in units the meter does not use, the pattern would be read and
         // typed ten times off: the load waits for the meter's first monitor row.
-        lblMsg->setText(QString::fromUtf8(kMsgNoMeterValues));
+        // While an upload is pending the message line is the transfer's: its
+        // end (or stop) is read from there and must not be overwritten.
+        if (!uploadPending_) lblMsg->setText(QString::fromUtf8(kMsgNoMeterValues));
+        loadWaiting_ = true;
         tmrRefresh2_->setEnabled(true);
         return;
     }
+    loadWaiting_ = false;
     if (lblMsg->text() == QString::fromUtf8(kMsgNoMeterValues)) lblMsg->clear();
     const int p = PatternShown();
     showMeterUnits();
@@ -603,6 +632,7 @@ void frmZQ540_PTN::LoadPatternToForm() {
 
     const std::string countText = m_.PatternTable.text(p, kPtnRowSegCount);
     lblMaxSEG->setText(qs(countText));
+    patternLoaded_ = true;
     showPatternFields(p);
     showSegmentGrid(p, SegCountFromCell(countText), dp);
     tmrDispGraph_->setEnabled(true);
@@ -612,22 +642,33 @@ void frmZQ540_PTN::showPatternFields(int p) {
     for (int row = kPtnRowWZ; row <= kPtnRowLINKPT; ++row) showPatternField(p, row);
 }
 
+// An empty cell of a store an upload is filling (or stopped filling) is a
+// value the meter did not give: its field shows empty, never 0 or a list's
+// first text. In the new-pattern state and in a store opened from a file an
+// empty cell is the 0 a download sends, and shows as such.
+bool frmZQ540_PTN::EmptyIsUnread() const { return uploadPending_; }
+
 void frmZQ540_PTN::showPatternField(int p, int row) {
     const std::string cell = m_.PatternTable.text(p, row);
+    const bool unread = cell.empty() && EmptyIsUnread();
     const auto showTime = [&](std::array<PtnTextBox*, 2>& boxes) {
         const TimeParts parts = SplitTime(cell);
-        boxes[0]->setProgramText(QString::number(parts.a));
-        boxes[1]->setProgramText(QString::number(parts.b));
+        boxes[0]->setProgramText(unread ? QString() : QString::number(parts.a));
+        boxes[1]->setProgramText(unread ? QString() : QString::number(parts.b));
     };
+    // A stored code with no item shows no item either (not the choice of the
+    // pattern shown before).
     const auto showChoice = [&](QComboBox* list, const std::vector<std::string>& items) {
-        if (auto item = CodeToItem(items, cell)) setListText(list, qs(*item));
+        const auto item = unread ? std::nullopt : CodeToItem(items, cell);
+        setListText(list, item ? qs(*item) : QString());
     };
+    const auto scaled = [&](int dp) { return unread ? QString() : qs(ScaledText(cell, dp)); };
     switch (row) {
-    case kPtnRowWZ: txtWZ->setProgramText(qs(ScaledText(cell, 1))); break;
+    case kPtnRowWZ: txtWZ->setProgramText(scaled(1)); break;
     case kPtnRowWTM: showTime(txtWTM); break;
     case kPtnRowREPEAT: txtREPEAT->setProgramText(qs(cell)); break;
     case kPtnRowTSMD: showChoice(cmbTSMD, TsmdItems(optionCode())); break;
-    case kPtnRowSTSV: txtSTSV->setProgramText(qs(ScaledText(cell, PatternDecPoint(ss(lblDP->text()))))); break;
+    case kPtnRowSTSV: txtSTSV->setProgramText(scaled(PatternDecPoint(ss(lblDP->text())))); break;
     case kPtnRowSTMD: showChoice(cmbSTMD, StmdItems()); break;
     case kPtnRowENDSEG: txtENDSEG->setProgramText(qs(cell)); break;
     case kPtnRowENDMOD: showChoice(cmbENDMD, EndmdItems()); break;
@@ -647,9 +688,13 @@ void frmZQ540_PTN::refuseNoNumber(int row, const char* field) {
 void frmZQ540_PTN::showSegmentGrid(int p, int n, int dp) {
     CellTable& g = SegmentDisplayTable;
     g.clearRange(1, 1, g.maxCols(), g.maxRows(), true);
-    for (int s = 1; s <= std::min(n, g.maxCols()); ++s)
-        for (int r = 1; r <= kSegGridRows; ++r)
-            g.setText(s, r, SegmentCellText(r, m_.SegmentTable.text(p, SegmentStoreRow(s, SegmentGridBlockRow(r))), dp));
+    const bool emptyIsUnread = EmptyIsUnread();
+    for (int s = 1; s <= std::min(n, g.maxCols()); ++s) {
+        for (int r = 1; r <= kSegGridRows; ++r) {
+            const std::string cell = m_.SegmentTable.text(p, SegmentStoreRow(s, SegmentGridBlockRow(r)));
+            g.setText(s, r, cell.empty() && emptyIsUnread ? std::string() : SegmentCellText(r, cell, dp));
+        }
+    }
 }
 
 // ---- field commits ---------------------------------------------------------------------------
@@ -747,20 +792,29 @@ void frmZQ540_PTN::cmbENDMD_Click() {
 
 // The checks are made again after uploadComplete(): an upload that ended
 // just now has shown its pattern in the grid.
+// While a load waits for the meter's units the grid is not the pattern in the
+// box: the segment dialog and the delete command would work from another
+// pattern's (or another meter's) texts.
+bool frmZQ540_PTN::gridShowsPattern() {
+    if (!loadWaiting_) return true;
+    lblMsg->setText(QString::fromUtf8(kMsgNoMeterValues));
+    return false;
+}
+
 void frmZQ540_PTN::sprdSEG_Click(int col, int row) {
     CommitEditing();
     const auto opens = [&] {
         const std::int64_t n = WholeValue(ss(lblMaxSEG->text()));
         return row >= 1 && col >= 1 && col <= n + 1 && col <= SegmentDisplayTable.maxCols();
     };
-    if (!opens() || !uploadComplete(kMsgUploadPendingSegment) || !opens()) return;
+    if (!opens() || !uploadComplete(kMsgUploadPendingSegment) || !opens() || !gridShowsPattern()) return;
     if (openSegment_) openSegment_(*this, col);
 }
 
 void frmZQ540_PTN::sprdSEG_RightClick(int col, int row, int x, int y) {
     (void)row;
     const auto offers = [&] { return col >= 1 && col <= WholeValue(ss(lblMaxSEG->text())); };
-    if (!offers() || !uploadComplete(kMsgUploadPendingSegDelete) || !offers()) return;
+    if (!offers() || !uploadComplete(kMsgUploadPendingSegDelete) || !offers() || !gridShowsPattern()) return;
     clickedSegment_ = col;
     sprdSEG->setSelection(col, 0, col, SegmentDisplayTable.maxRows());
     mEdit->popup(sprdSEG->mapToGlobal(QPoint(x, y)));
@@ -805,7 +859,7 @@ void frmZQ540_PTN::DrawPatternChart() {
     c.openData(ChartData::XValues, 1, n + 1);
     c.openData(ChartData::Values, 1, n + 1);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        c.setValue(0, static_cast<int>(i), points[i].y);
+        c.setValue(0, static_cast<int>(i), points[i].hidden ? kHiddenPoint : points[i].y);
         c.setXValue(0, static_cast<int>(i), points[i].x);
     }
     c.closeData(ChartData::Values);
@@ -821,22 +875,27 @@ void frmZQ540_PTN::chb3D_Click() { Chart1->setView3D(chb3D->isChecked()); }
 
 void frmZQ540_PTN::tmrRefresh_Timer() {
     tmrRefresh_->setEnabled(false);
-    // The uploaded pattern is shown once the meter's units are known too
-    // (right after the port opened, the upload may end before its first poll).
-    if (lblMsg->text() == QString::fromUtf8(kMsgReceiveComplete) && MeterUnitsKnown()) {
-        uploadPending_ = false;
+    if (!uploadPending_) return;  // New or Open replaced the upload's store
+    // The pattern shown is shown again from the store once the upload has
+    // ended, complete or stopped, and the meter's units are known too (right
+    // after the port opened, the upload may end before its first poll).
+    const bool complete = lblMsg->text() == QString::fromUtf8(kMsgReceiveComplete);
+    if ((complete || uploadStopped_) && MeterUnitsKnown()) {
+        if (complete) uploadPending_ = false;
         LoadPatternToForm();
         return;
     }
     tmrRefresh_->setEnabled(true);
 }
 
+// A stopped upload's store keeps what was read; what it did not read shows
+// empty (EmptyIsUnread) until it is read, opened from a file or typed.
 void frmZQ540_PTN::TransferGivenUp(const QString& message, bool upload) {
     lblMsg->setText(message);
     if (upload && uploadPending_) {
-        tmrRefresh_->setEnabled(false);
         uploadStopped_ = true;
         barStopped_ = true;
+        tmrRefresh_Timer();
     } else if (!upload) {
         barStopped_ = true;
     }

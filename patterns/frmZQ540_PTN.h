@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,6 +186,14 @@ public:
     int PatternShown() const;
     // An upload was started and has not ended yet (the store is half-filled).
     bool uploadPending() const { return uploadPending_; }
+    // Whether an empty store cell is a value nobody read (shown empty): while
+    // an upload has not completed, and after one stopped, until New or Open.
+    bool EmptyIsUnread() const;
+    // Showing an editor that was created hidden: when the port was opened
+    // again or another meter was selected since it took the meter's units and
+    // its time-signal list, they are taken again and the pattern shown is
+    // loaded again, so that nothing is shown or scaled for another meter.
+    void MeterContextCheck();
     // Whether the selected meter's DP-P and time units are known: the port is
     // closed (the editor works with what the monitor table holds), or the
     // meter's monitor row holds them.
@@ -253,6 +262,8 @@ private:
     // store's value again and a message names the field; the store is kept.
     void refuseNoNumber(int row, const char* field);
     void setBusy(bool busy);
+    // False, with the message, while a load waits for the meter's units.
+    bool gridShowsPattern();
     bool transferAllowed();
     void savePatternFiles(const QString& chosen);
     // Commits the box being edited; false (lblMsg = refusal) while an
@@ -289,6 +300,16 @@ private:
     // start it again at 0%, as the next transfer's start does.
     bool barStopped_ = false;
     bool unitsShown_ = false;
+    // A load waits for the meter's units: the grid still shows what it showed
+    // before, which is not the pattern in the box.
+    bool loadWaiting_ = false;
+    // A pattern was loaded since the opening or New (the fields and the grid
+    // show the store in the meter's units, not the defaults).
+    bool patternLoaded_ = false;
+    // The port session and the selected meter the units and the time-signal
+    // list were taken for.
+    std::uint32_t viewSession_ = 0;
+    int viewAddr_ = 0;
     bool unloaded_ = false;
     int busyDepth_ = 0;
 };

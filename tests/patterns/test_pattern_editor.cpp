@@ -16,6 +16,8 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <algorithm>
 #include <unistd.h>
 
 #include "Chart.h"
@@ -1403,6 +1405,253 @@ TEST_F(EditorTest, DownloadAndUploadAgainstTheSimulator) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the editor shows of the pattern in its box: labels, boxes, list texts,
+// the first four grid columns and the graph's points (a hidden point as "-").
+struct Shown {
+    std::vector<std::string> texts;
+    std::vector<std::string> grid;  // column-major, 4 x 19
+    std::vector<std::string> points;
+    bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& v, std::ostream* os) {
+    const auto list = [&](const char* name, const std::vector<std::string>& xs) {
+        *os << name << " [";
+        for (const std::string& x : xs) *os << '"' << x << "\" ";
+        *os << "] ";
+    };
+    list("texts", v.texts);
+    list("grid", v.grid);
+    list("points", v.points);
+}
+Shown shownOf(frmZQ540_PTN& e) {
+    Shown v;
+    v.texts = {txt(e.lblMaxSEG), txt(e.txtWZ),      txt(e.txtWTM[0]),   txt(e.txtWTM[1]), txt(e.txtREPEAT),
+               txt(e.cmbTSMD),   txt(e.txtSTSV),    txt(e.cmbSTMD),     txt(e.txtENDSEG), txt(e.cmbENDMD),
+               txt(e.txtENDTM[0]), txt(e.txtENDTM[1]), txt(e.txtLINKPT)};
+    for (int c = 1; c <= 4; ++c)
+        for (int r = 1; r <= 19; ++r) v.grid.push_back(e.SegmentDisplayTable.text(c, r));
+    for (int i = 0; i < e.Chart1->pointCount(); ++i) {
+        const double y = e.Chart1->value(0, i);
+        v.points.push_back(isHiddenValue(y) ? std::string("-")
+                                            : std::to_string(e.Chart1->xValue(0, i)) + "," + std::to_string(y));
+    }
+    return v;
+}
+
+}  // namespace
+
+// An upload that stops shows the pattern in the box again from the store,
+// without its number typed again: what the upload read shows as a complete
+// upload shows it, what it did not read shows empty (boxes, list texts, grid
+// cells, graph points), never 0 or a list's first text. A complete upload
+// shows its values without the number typed again too.
+TEST_F(EditorTest, StoppedUploadShowsOnlyWhatWasRead) {
+    meterOnline();
+    // Pattern 1: 2 segments, pattern 2: 3, all others none. Every value is
+    // non-zero and not a list's first code, so that no unread 0 passes.
+    for (int p = 1; p <= 30; ++p) {
+        SimPattern sp;
+        sp.segCount = p == 1 ? 2 : p == 2 ? 3 : 0;
+        const std::int16_t header[11] = {15, 90, 3, 7, static_cast<std::int16_t>(200 + p), 0, 2, 1, 65, 4, 9};
+        for (int k = 0; k < 11; ++k) sp.header[static_cast<std::size_t>(k)] = header[k];
+        for (int s = 0; s < sp.segCount; ++s)
+            for (int k = 0; k < 21; ++k)
+                sp.segments[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] =
+                    static_cast<std::int16_t>(k == 4 ? 30 + s : p * 100 + s * 20 + k + 1);
+        ASSERT_TRUE(sim.setPattern(1, p, sp));
+    }
+    frmZQ540_PTN& e = ed();
+    const auto runUpload = [&](int steps) {  // -1: to its end
+        e.btnUpload->click();
+        if (steps == 0) {
+            sim.setFault(1, SimFault::Silent);
+        } else {
+            m.gXferDone = 0;
+            for (int t = 0; t < 120000 && (steps < 0 ? e.uploadPending() : m.gXferDone < steps); t += 50)
+                clock.advance(50);
+            if (steps > 0) {
+                ASSERT_EQ(m.gXferDone, steps);
+                sim.setFault(1, SimFault::Silent);
+            }
+        }
+        clock.advance(6000);
+        sim.clearFaults(1);
+    };
+
+    // The complete upload, pattern 2 in the box: shown at the end as typing
+    // its number shows it.
+    type(e.txtPTN, "2");
+    const Shown before = shownOf(e);
+    runUpload(-1);
+    ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+    std::map<int, Shown> read;  // patterns 1..3 as the complete upload shows them
+    read[2] = shownOf(e);
+    EXPECT_NE(read[2], before);
+    EXPECT_EQ(read[2].texts[0], "3");
+    for (int p : {1, 3, 2}) {
+        type(e.txtPTN, QString::number(p));
+        clock.advance(50);
+        read[p] = shownOf(e);
+    }
+    EXPECT_EQ(read[2], shownOf(e)) << "typing the number again shows the same";
+    for (const std::string& t : read[1].texts) EXPECT_FALSE(t.empty());
+    EXPECT_EQ(read[1].points.size(), 3u);
+    for (const std::string& pt : read[1].points) EXPECT_NE(pt, "-");
+
+    // Steps of the upload: header 1, its 2 segments, header 2, its 3
+    // segments, header 3, ... The meter stops answering after `steps`.
+    struct Case {
+        int steps;
+        int shown;  // the pattern in the box while the upload runs
+    };
+    const Case cases[] = {{0, 2}, {4, 2}, {5, 2}, {5, 1}, {5, 3}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stopped after " + std::to_string(c.steps) + " steps, pattern " + std::to_string(c.shown));
+        // The screen shows the meter's pattern of a complete upload first.
+        runUpload(-1);
+        ASSERT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgReceiveComplete);
+        type(e.txtPTN, QString::number(c.shown));
+        clock.advance(50);
+        ASSERT_EQ(shownOf(e), read[c.shown]);
+        runUpload(c.steps);
+        ASSERT_EQ(txt(e.lblMsg).rfind("Upload stopped at", 0), 0u) << txt(e.lblMsg);
+        const std::string stopped = txt(e.lblMsg);
+        // What a pattern shows: each part as read, or empty.
+        const auto expected = [&](int p) {
+            const int headerStep = p == 1 ? 1 : p == 2 ? 4 : 7 + (p - 2);
+            const int firstSegStep = p == 1 ? 2 : 5;
+            const int segCount = p == 1 ? 2 : p == 2 ? 3 : 0;
+            const bool countRead = c.steps > 0;
+            const bool headerRead = c.steps >= headerStep;
+            const int segsRead = std::clamp(c.steps - firstSegStep + 1, 0, segCount);
+            const Shown& r = read[p];
+            Shown x;
+            x.texts = r.texts;
+            if (!countRead) x.texts[0] = "";
+            for (std::size_t i = 1; i < x.texts.size(); ++i)
+                if (!headerRead) x.texts[i] = "";
+            x.grid = r.grid;
+            for (int s = segsRead + 1; s <= 4; ++s)
+                for (int row = 1; row <= 19; ++row) x.grid[static_cast<std::size_t>((s - 1) * 19 + row - 1)] = "";
+            if (!countRead) {
+                x.points = {"-"};  // no segments known: the one point of an empty pattern
+            } else {
+                x.points = r.points;
+                if (!headerRead && !x.points.empty()) x.points[0] = "-";
+                for (int s = segsRead + 1; s < static_cast<int>(x.points.size()); ++s)
+                    x.points[static_cast<std::size_t>(s)] = "-";
+            }
+            return x;
+        };
+        // Shown again at the stop, the number not typed again.
+        clock.advance(50);
+        EXPECT_EQ(shownOf(e), expected(c.shown));
+        EXPECT_EQ(txt(e.lblMsg), stopped);
+        for (int p : {1, 2, 3}) {
+            type(e.txtPTN, QString::number(p));
+            clock.advance(50);
+            EXPECT_EQ(shownOf(e), expected(p)) << "pattern " << p;
+        }
+        // Still refused: nothing unread leaves the editor.
+        e.btnDownload->click();
+        EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgUploadPending);
+        // A pattern typed into shows what was typed, the rest stays empty.
+        if (c.steps == 0) {
+            type(e.txtPTN, "3");
+            type(e.txtWZ, "2.5");
+            EXPECT_EQ(txt(e.txtWZ), "2.5");
+            EXPECT_EQ(txt(e.txtSTSV), "");
+            EXPECT_EQ(txt(e.cmbENDMD), "");
+        }
+    }
+    // New: the new-pattern state shows its defaults again.
+    e.btnNew->click();
+    type(e.txtPTN, "2");
+    EXPECT_EQ(txt(e.txtWZ), "0.0");
+    EXPECT_EQ(txt(e.cmbSTMD), "SSV");
+    EXPECT_EQ(txt(e.txtREPEAT), "1");
+}
+
+// A stored code that has no item of its list shows no item, not the choice
+// of the pattern shown before.
+TEST_F(EditorTest, ACodeWithNoItemShowsNoItem) {
+    m.gMeterOpt[0] = 9;  // TS.MD "ON/OFF", "TIME"
+    frmZQ540_PTN& e = ed();
+    m.PatternTable.setText(2, kPtnRowTSMD, "1");
+    m.PatternTable.setText(3, kPtnRowTSMD, "7");
+    m.PatternTable.setText(3, kPtnRowSTMD, "5");
+    type(e.txtPTN, "2");
+    EXPECT_EQ(txt(e.cmbTSMD), "TIME");
+    EXPECT_EQ(txt(e.cmbSTMD), "SSV");  // the new-pattern state's 0
+    type(e.txtPTN, "3");
+    EXPECT_EQ(txt(e.cmbTSMD), "");
+    EXPECT_EQ(txt(e.cmbSTMD), "");
+    EXPECT_EQ(m.PatternTable.text(3, kPtnRowTSMD), "7");  // kept, and sent as read
+}
+
+// An editor created hidden (here by the copy and delete dialog's reload) and
+// shown later, after the port was opened again or another meter selected:
+// nothing stays scaled or listed for the meter it was created for.
+TEST_F(EditorTest, HiddenEditorShownForAnotherMeterOrSession) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"port opened again", [&] { ++m.gPortSession; }},
+        {"another meter", [&] { m.BuildMeterList({1, 2}); m.gSelMeter = 1; m.gSelAddr = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.BuildMeterList({1});
+        m.gSelMeter = 0;
+        m.gSelAddr = 1;
+        m.gMeterOpt[0] = 0;
+        monitor("1", "0", "0");
+        frmZQ540_PTN& e = ed();
+        fillPattern2();  // ST.SV 255, SV 1000, TS.MD 7
+        e.txtPTN->setProgramText("2");
+        e.tmrRefresh2().setEnabled(true);
+        clock.advance(50);
+        ASSERT_EQ(txt(e.txtSTSV), "25.5");
+        ASSERT_EQ(txt(e.cmbTSMD), "TIME2");
+
+        c.change();
+        const int row = m.gSelMeter + 1;
+        m.MonitorTable.clearRange(1, row, m.MonitorTable.maxCols(), row, true);  // not polled yet
+        m.gMeterOpt[static_cast<std::size_t>(m.gSelMeter)] = 9;
+        forms.ShowPTN([&](QDialog&) {
+            EXPECT_EQ(txt(e.txtSTSV), "");
+            EXPECT_EQ(txt(e.lblDP), "");
+            EXPECT_EQ(e.SegmentDisplayTable.text(1, 1), "");
+            EXPECT_EQ(e.cmbTSMD->count(), 2);
+            // Neither the segment dialog nor a start SV works in units not known.
+            e.sprdSEG_Click(1, 1);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(txt(e.lblMsg), frmZQ540_PTN::kMsgNoMeterValues);
+            type(e.txtSTSV, "30.0");
+            EXPECT_EQ(m.PatternTable.text(2, kPtnRowSTSV), "255");
+            // The meter's first poll: DP 2.
+            m.MonitorTable.setText(4, row, "2");
+            m.MonitorTable.setText(21, row, "1");
+            m.MonitorTable.setText(27, row, "1");
+            clock.advance(50);
+            EXPECT_EQ(txt(e.txtSTSV), "2.55");
+            EXPECT_EQ(e.SegmentDisplayTable.text(1, 1), "10.00");
+            EXPECT_EQ(txt(e.lblTMU[0]), "m");
+            EXPECT_EQ(txt(e.cmbTSMD), "");  // 7 has no item on this meter's list
+            e.sprdSEG_Click(1, 1);
+            EXPECT_EQ(opened, std::vector<int>{1});
+            e.btnClose->click();
+            return 0;
+        });
+        opened.clear();
+        dialogs.clear();
+    }
+}
 
 // A transfer step the meter does not take is tried three times, then the
 // transfer stops: the editor names the pattern and segment and never says

@@ -302,6 +302,32 @@ TEST(PatternLogic, GraphPoints) {
     const std::vector<GraphSegment> off{{"50.5", "0:10"}, {"80.0", "OFF"}, {"20.0", "0:05"}};
     EXPECT_EQ(PatternGraphPoints("-10.5", "SSV", off), (P{{0, -10.5}, {10, 50.5}, {10, 80}, {15, 20}}));
     EXPECT_TRUE(PatternGraphPoints("25.0", "SSV", {}).empty());
+    // Empty texts are values nobody read: their points are gaps, and a
+    // segment whose time is not known hides every point after it too.
+    struct Unread {
+        const char* startSv;
+        const char* startMode;
+        std::vector<GraphSegment> segs;
+        std::vector<bool> hidden;
+    };
+    const Unread unread[] = {
+        {"", "SSV", {{"1.0", "0:10"}}, {true, false}},
+        {"", "PV1", {{"1.0", "0:10"}}, {false, false}},
+        {"25.0", "", {{"1.0", "0:10"}}, {true, false}},
+        {"25.0", "NONE", {{"1.0", "0:10"}}, {true, false}},
+        {"25.0", "SSV", {{"", "0:10"}, {"2.0", "0:05"}}, {false, true, false}},
+        {"25.0", "SSV", {{"1.0", "0:10"}, {"2.0", ""}, {"3.0", "0:05"}}, {false, false, true, true}},
+        {"25.0", "SSV", {{"1.0", "OFF"}, {"2.0", "0:05"}}, {false, false, false}},
+        {"", "", {{"", ""}, {"", ""}}, {true, true, true}},
+    };
+    for (const Unread& u : unread) {
+        const auto pts = PatternGraphPoints(u.startSv, u.startMode, u.segs);
+        ASSERT_EQ(pts.size(), u.hidden.size());
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            EXPECT_EQ(pts[i].hidden, u.hidden[i]) << u.startSv << "/" << u.startMode << " point " << i;
+    }
+    // Known points keep their place: the second segment after an unread SV.
+    EXPECT_EQ(PatternGraphPoints("25.0", "SSV", {{"", "0:10"}, {"2.0", "0:05"}})[2], (GraphPoint{15, 2}));
 }
 
 TEST(PatternLogic, NumbersIgnoreTheLocale) {
