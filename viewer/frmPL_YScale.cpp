@@ -83,10 +83,11 @@ frmPL_YScale::frmPL_YScale(CellTable& sprdHSM, ChartModel& mainChart, Dialogs& d
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
 }
 
-// The axes as the main chart would draw the typed pairs: between the two
-// numbers, equal limits widened to minimum + 1. A pair with a box that holds
-// no number is no limit (OK refuses it): its axis is left as it is, not
-// drawn from 0.
+// The axes as the main chart would draw the typed pairs: equal limits
+// widened to minimum + 1. A pair that OK refuses (a box without a number, a
+// maximum below its minimum) is no limit: its axis is left as it was drawn,
+// at the last pair OK would take, so the preview never shows a range that
+// OK then refuses.
 void frmPL_YScale::applyScales(ChartModel& chart) const {
     const struct {
         ChartAxis axis;
@@ -95,8 +96,7 @@ void frmPL_YScale::applyScales(ChartModel& chart) const {
     } pairs[] = {{ChartAxis::Y, txtY1Min, txtY1Max}, {ChartAxis::Y2, txtY2Min, txtY2Max}};
     for (const auto& p : pairs) {
         const std::string lo = p.min->text().toStdString(), hi = p.max->text().toStdString();
-        const ScalePairCheck check = CheckScalePair(lo, hi);
-        if (check == ScalePairCheck::NoMin || check == ScalePairCheck::NoMax) continue;
+        if (CheckScalePair(lo, hi) != ScalePairCheck::Good) continue;
         const ScalePair pair = ScalePairFromTexts(lo, hi);
         chart.setAxisMin(p.axis, pair.min);
         chart.setAxisMax(p.axis, pair.max);

@@ -1,10 +1,11 @@
 // "Y-axis Scale": the limits of the Y1 (PV / SV) and Y2 (MV) axes. The four
-// boxes open on the main chart's limits, a preview chart follows every
-// committed box, and OK writes the box texts into columns 1..4 of the scale
-// table, gives the main chart's axes their numbers and saves CFG/HSM.CFG. A
-// box without a number (an emptied one too) or a maximum below its minimum
-// is refused with a message naming the axis, and nothing is taken; equal
-// limits are taken (the chart shows min..min + 1).
+// boxes open on the main chart's limits, and OK writes the box texts into
+// columns 1..4 of the scale table, gives the main chart's axes their numbers
+// and saves CFG/HSM.CFG. A box without a number (an emptied one too) or a
+// maximum below its minimum is refused with a message naming the axis, and
+// nothing is taken; equal limits are taken (the chart shows min..min + 1).
+// A preview chart follows every committed box by the same check: a pair OK
+// would refuse leaves its axis at the last pair OK would take.
 #pragma once
 
 #include <QDialog>
@@ -28,8 +29,8 @@ public:
     void btnCancel_Click();
     // A box's input was committed: the preview takes its limit.
     void ApplyPreview();
-    // Sets both Y axes of `chart` from the four boxes (a pair with a box
-    // without a number leaves its axis as it is).
+    // Sets both Y axes of `chart` from the four boxes; a pair that OK
+    // refuses (CheckScalePair) leaves its axis as it is.
     void applyScales(ChartModel& chart) const;
 
     QLineEdit* txtY1Max;

@@ -203,6 +203,16 @@ void Chart::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void Chart::enterEvent(QEnterEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (plotRect().contains(pos)) {
+        pointerInPlot_ = true;
+        emit mouseMoved(pos.x(), pos.y());
+    }
+    QWidget::enterEvent(event);
+}
+
 void Chart::leaveEvent(QEvent* event)
 {
     if (pointerInPlot_) {

@@ -81,6 +81,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Entering the widget over the plot is the pointer over the plot, moved
+    // or not: a modal dialog that closes leaves the pointer where it was,
+    // and the read-out is due at once, not at the next move.
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changed() override;

@@ -192,24 +192,59 @@ TEST_F(SettingsTest, YScaleOpensOnTheChartAndWritesColumnsOneToFour) {
     EXPECT_TRUE(fs::exists(cfg("HSM.CFG")));
 }
 
-// An emptied box is no limit: the preview keeps that axis as it was drawn
-// (not from 0), the other axis follows its boxes, and a number typed again
-// is taken.
-TEST_F(SettingsTest, YScalePreviewDrawsNoLimitFromAnEmptiedBox) {
-    setYLimits(10, 100, -10, 50);
-    zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs_);
-    dlg.txtY1Min->clear();
-    dlg.txtY1Max->setText(QStringLiteral("200"));
-    dlg.txtY2Max->setText(QStringLiteral("abc"));
-    dlg.ApplyPreview();
-    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y), 10);
-    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y), 100);
-    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y2), -10);
-    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y2), 50);
-    dlg.txtY1Min->setText(QStringLiteral("20"));
-    dlg.ApplyPreview();
-    EXPECT_EQ(dlg.chtPreview->axisMin(ChartAxis::Y), 20);
-    EXPECT_EQ(dlg.chtPreview->axisMax(ChartAxis::Y), 200);
+// The preview draws no pair that OK refuses: after a good pair, a pair with
+// an emptied box, a box without a number or a maximum below its minimum
+// leaves its axis at the last pair OK would take (never from 0, never
+// between the refused numbers), while the other axis follows its boxes; the
+// refused pair is refused by OK too. A good pair typed again is taken.
+TEST_F(SettingsTest, YScalePreviewDrawsNoPairThatOkRefuses) {
+    struct Case {
+        const char *min, *max;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", "200", true},   {"20", "", true},     {"abc", "200", true}, {"20", "-", true},
+        {"40", "10", true},  {"0", "-0.1", true},  {"-20.5", "-30", true},
+        {"50", "50", false}, {"-30", "-20.5", false},
+    };
+    const struct {
+        ChartAxis axis;
+        QLineEdit* zq::frmPL_YScale::*min;
+        QLineEdit* zq::frmPL_YScale::*max;
+        QLineEdit* zq::frmPL_YScale::*otherMax;
+        ChartAxis other;
+        const char* name;
+    } axes[] = {{ChartAxis::Y, &zq::frmPL_YScale::txtY1Min, &zq::frmPL_YScale::txtY1Max,
+                 &zq::frmPL_YScale::txtY2Max, ChartAxis::Y2, "PV / SV"},
+                {ChartAxis::Y2, &zq::frmPL_YScale::txtY2Min, &zq::frmPL_YScale::txtY2Max,
+                 &zq::frmPL_YScale::txtY1Max, ChartAxis::Y, "MV"}};
+    for (const auto& a : axes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(a.name) + " " + c.min + "/" + c.max);
+            setYLimits(10, 100, -10, 50);
+            zq::ScriptedDialogs dialogs;
+            zq::frmPL_YScale dlg(t_.hsm, chart_, dialogs);
+            // A good pair first: the last one OK would take.
+            (dlg.*a.min)->setText(QStringLiteral("5"));
+            (dlg.*a.max)->setText(QStringLiteral("70"));
+            dlg.ApplyPreview();
+            ASSERT_EQ(dlg.chtPreview->axisMin(a.axis), 5);
+            ASSERT_EQ(dlg.chtPreview->axisMax(a.axis), 70);
+
+            (dlg.*a.min)->setText(QString::fromLatin1(c.min));
+            (dlg.*a.max)->setText(QString::fromLatin1(c.max));
+            (dlg.*a.otherMax)->setText(QStringLiteral("500"));
+            dlg.ApplyPreview();
+            EXPECT_EQ(dlg.chtPreview->axisMax(a.other), 500);
+            const zq::ScalePair typed = zq::ScalePairFromTexts(c.min, c.max);
+            EXPECT_EQ(dlg.chtPreview->axisMin(a.axis), c.refused ? 5 : typed.min);
+            EXPECT_EQ(dlg.chtPreview->axisMax(a.axis), c.refused ? 70 : typed.max);
+
+            dlg.btnOK_Click();
+            EXPECT_EQ(dialogs.messages().size(), c.refused ? 1u : 0u);
+            EXPECT_EQ(dlg.result() == QDialog::Accepted, !c.refused);
+        }
+    }
 }
 
 // A maximum below its minimum or a box without a number, on either axis, is

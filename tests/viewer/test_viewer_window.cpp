@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
@@ -39,6 +40,7 @@
 #include "frmPL_About.h"
 #include "frmPL_Main.h"
 #include "frmPL_SelectDate.h"
+#include "frmPL_LineColor.h"
 #include "frmPL_XScale.h"
 #include "frmPL_YScale.h"
 
@@ -490,6 +492,95 @@ TEST_F(ViewerWindow, CrosshairReadOutFollowsTheChart)
         EXPECT_TRUE(w.statusPanel(panel).isEmpty()) << panel;
     EXPECT_FALSE(c.constantLine(ChartModel::kConstantX).visible);
     EXPECT_FALSE(c.constantLine(ChartModel::kConstantY).visible);
+
+    // The dialogs and commands that change the plot while the pointer stays
+    // over it, moved there as the system moves it: a modal dialog takes the
+    // pointer from the chart while it is open (the chart is told it left),
+    // and once it closes the read-out is that of the new plot at the pointer,
+    // with the crosshair shown, as after a resize; never blank.
+    load(write("a.DAT", bytes));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint at = c.plotRect().center();
+    QCursor::setPos(c.mapToGlobal(at));
+    QTest::mouseMove(&c, at);
+    ASSERT_FALSE(w.statusPanel(6).isEmpty());
+    // Triggers `action`; `edit` fills the modal dialog it opens, OK closes it.
+    const auto viaDialog = [&](QAction* action, std::function<void(QDialog&)> edit) {
+        return std::function<void()>([&w, action, edit] {
+            bool opened = false;
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                opened = true;
+                edit(*d);
+                d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                if (d->isVisible())
+                    d->reject();
+            });
+            action->trigger();
+            EXPECT_TRUE(opened);
+            QApplication::processEvents();
+            if (w.tmrApplyXScale->isActive())
+                w.tmrApplyXScale_Timer();
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool movesReadOut;  // false: the plot is drawn otherwise, its pixels stand for the same
+    } dialogChanges[] = {
+        {"X label angle (F7)", viaDialog(w.mGraphXLabelAngle, [](QDialog& d) {
+             d.findChild<QLineEdit*>(QStringLiteral("txtAngle"))->setText(QStringLiteral("80"));
+         }), true},
+        {"graph title (Ctrl+T)", viaDialog(w.mGraphTitle, [](QDialog& d) {
+             d.findChild<QLineEdit*>(QStringLiteral("txtHeader"))->setText(QStringLiteral("Furnace 3"));
+         }), true},
+        {"Y-axis scale (Ctrl+Y)", viaDialog(w.mGraphYScale, [](QDialog& d) {
+             auto& y = static_cast<frmPL_YScale&>(d);
+             y.txtY1Min->setText(QStringLiteral("-500"));
+             y.txtY1Max->setText(QStringLiteral("1500"));
+             y.txtY2Max->setText(QStringLiteral("300"));
+         }), true},
+        {"Y1 decimals (Ctrl+R)", viaDialog(w.mGraphYResolve, [](QDialog& d) {
+             d.findChild<QRadioButton*>(QStringLiteral("optDecimal1"))->setChecked(true);
+         }), true},
+        {"date range (Ctrl+X)", [&, range = viaDialog(w.mGraphXScale, [](QDialog& d) {
+             auto& x = static_cast<frmPL_XScale&>(d);
+             x.txtStartTime->setText(QStringLiteral("00:05:00"));
+             x.txtEndTime->setText(QStringLiteral("00:10:00"));
+         })] {
+             range();
+             EXPECT_EQ(c.pointCount(), 301);
+         }, true},
+        {"display enable (F8)", viaDialog(w.mGraphEnable, [](QDialog& d) {
+             d.findChild<QCheckBox*>(QStringLiteral("chkMV"))->setChecked(false);
+         }), false},
+        {"line colour (F9)", viaDialog(w.mGraphLineColor, [&](QDialog& d) {
+             dialogs_.answerColor(0x00FF0000);
+             static_cast<frmPL_LineColor&>(d).sprdColor_Click(1, 1);
+         }), false},
+        {"another file (F5)", [&] { load(write("b.DAT", kThree)); }, true},
+    };
+    for (const auto& d : dialogChanges) {
+        SCOPED_TRACE(d.name);
+        QTest::mouseMove(&c, at + QPoint(1, 0));
+        QTest::mouseMove(&c, at);
+        const auto before = readOut();
+        d.change();
+        const auto after = readOut();
+        for (int panel : {4, 6, 8})
+            EXPECT_FALSE(w.statusPanel(panel).isEmpty()) << panel;
+        EXPECT_TRUE(c.constantLine(ChartModel::kConstantX).visible);
+        if (d.movesReadOut)
+            EXPECT_NE(after, before);
+        w.Chart1_MouseMoving(at.x(), at.y());
+        EXPECT_EQ(after, readOut()) << "not what a move to the pointer shows";
+    }
+    EXPECT_EQ(c.title(), "Furnace 3");
+    EXPECT_EQ(m_.gXLabelAngle, 80);
+    EXPECT_EQ(c.seriesColor(0), 0x00FF0000u);
+    EXPECT_FALSE(c.seriesVisible(2));
 }
 
 TEST_F(ViewerWindow, ToolbarAndSwitches)

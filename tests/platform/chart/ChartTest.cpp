@@ -700,6 +700,18 @@ TEST(ChartWidget, MouseOverThePlotAndLeaving)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(leaves, 2);
+    // Entering over the plot without a move (a modal dialog closed above it)
+    // is the pointer over the plot; entering beside it is not.
+    const QPoint other = inside + QPoint(5, 5);
+    QEnterEvent enter{QPointF(other), QPointF(other), chart.mapToGlobal(QPointF(other))};
+    QApplication::sendEvent(&chart, &enter);
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves.back(), other);
+    move(QPoint(1, 1));
+    EXPECT_EQ(leaves, 3);
+    QEnterEvent beside(QPointF(1, 1), QPointF(1, 1), chart.mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(&chart, &beside);
+    EXPECT_EQ(moves.size(), 3u);
 }
 
 // viewChanged follows what a pixel of the plot stands for, the plot's
