@@ -375,9 +375,10 @@ void SingleMeterPanel::btnMAN_Click() { runButton(RunButton::MAN); }
 void SingleMeterPanel::btnAT_Click() { runButton(RunButton::AT); }
 
 void SingleMeterPanel::lblCPTN_Click() {
-    // The start pattern of the selected meter's row, whatever the field shows.
+    // The start pattern of the selected meter's row, whatever the field shows;
+    // nothing while the panel has no values read from that meter.
     const int row = m_.gSelMeter + 1;
-    const bool valid = row >= 1 && row <= m_.MonitorTable.maxRows();
+    const bool valid = row >= 1 && row <= m_.MonitorTable.maxRows() && ShowsReadValues();
     txtPTN->ShowWith(valid ? qs(m_.MonitorTable.text(MonCol::CMPT, row)) : QString());
 }
 

@@ -228,6 +228,9 @@ TEST_F(PanelTest, NothingIsShownOrJudgedThatWasNotReadFromTheMeterNamed) {
         EXPECT_EQ(m.gReqCode, 0);
         EXPECT_EQ(m.gWrCount, 0);
         EXPECT_EQ(dialogs.messages(), std::vector<QString>(4, QStringLiteral("No values of this meter yet.")));
+        clickOn(panel->lblCPTN);  // opens empty, not on the start pattern the row may still hold
+        EXPECT_EQ(panel->txtPTN->text(), QString());
+        panel->txtPTN->hide();
         for (const auto& [button, value] : {std::pair{panel->btnRST, 4}, {panel->btnFIX, 5}, {panel->btnSTP, 3}}) {
             m.gReqCode = 0;
             clickOn(button);
