@@ -326,6 +326,7 @@ TEST_F(ParamWindow, ClickDispatch) {
     for (GroupWindow g : {GroupWindow::GControl, GroupWindow::GAlarm, GroupWindow::AlarmCode, GroupWindow::INP})
         forms.setGroupOpener(g, [&opened, g](QWidget*, const GroupOpenArgs& a) { opened.push_back({g, a}); });
     setRaw(610, "21");
+    w.RefreshDisplay();  // the display is meter 1's, decoded under the current count
     w.ParamDisplayTable.setText(10, 3, "17");
 
     w.sprdMap_Click(2, 2);
