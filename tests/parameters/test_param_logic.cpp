@@ -466,44 +466,32 @@ TEST(WriteLists, UnchangedFieldsWriteTheRawValuesBack) {
 // or given up (the poll runs), one a queued request replaces, one on a
 // closed line or of a meter not in the list does not.
 TEST(NotRead, ReadUnderWayIsToldFromTheLinkState) {
-    ParamReadState base;
-    base.selAddr = 2;
-    base.selInList = true;
-    base.linkOpen = true;
+    // Meter 2 selected, in the list, the port open, unless a case says.
     const struct {
         const char* name;
-        int req, held, run;
-        bool open, inList;
-        int sel;
+        ParamReadState s;  // selAddr, selInList, linkOpen, reqCode, heldReqCode, runCode
         bool running;
     } cases[] = {
-        {"idle poll (read complete or given up)", 0, 0, 11, true, true, 2, false},
-        {"group 1 queued", 21, 0, 11, true, true, 2, true},
-        {"group 1 queued over a running read", 21, 0, 25, true, true, 2, true},
-        {"group 4 running", 0, 0, 24, true, true, 2, true},
-        {"group 7 running", 0, 0, 27, true, true, 2, true},
-        {"a write queued ends the running read", 101, 0, 24, true, true, 2, false},
-        {"a pattern upload queued ends it", 30, 0, 23, true, true, 2, false},
-        {"a read held for the end of the scan", 0, 21, 1, true, true, 2, true},
-        {"a write queued replaces the held read", 101, 21, 1, true, true, 2, false},
-        {"a write running", 0, 0, 101, true, true, 2, false},
-        {"running read on a closed line", 0, 0, 24, false, true, 2, false},
-        {"queued read on a closed line", 21, 0, 11, false, true, 2, false},
-        {"selected meter not in the list", 21, 0, 24, true, false, 2, false},
-        {"no meter selected", 21, 0, 24, true, true, 0, false},
-        {"codes beside the reads", 0, 0, 28, true, true, 2, false},
-        {"codes beside the reads, queued", 20, 0, 11, true, true, 2, false},
+        {"idle poll (read complete or given up)", {2, true, true, 0, 0, 11}, false},
+        {"group 1 queued", {2, true, true, 21, 0, 11}, true},
+        {"group 1 queued over a running read", {2, true, true, 21, 0, 25}, true},
+        {"group 4 running", {2, true, true, 0, 0, 24}, true},
+        {"group 7 running", {2, true, true, 0, 0, 27}, true},
+        {"a write queued ends the running read", {2, true, true, 101, 0, 24}, false},
+        {"a pattern upload queued ends it", {2, true, true, 30, 0, 23}, false},
+        {"a read held for the end of the scan", {2, true, true, 0, 21, 1}, true},
+        {"a write queued replaces the held read", {2, true, true, 101, 21, 1}, false},
+        {"a write running", {2, true, true, 0, 0, 101}, false},
+        {"running read on a closed line", {2, true, false, 0, 0, 24}, false},
+        {"queued read on a closed line", {2, true, false, 21, 0, 11}, false},
+        {"selected meter not in the list", {2, false, true, 21, 0, 24}, false},
+        {"no meter selected", {0, true, true, 21, 0, 24}, false},
+        {"codes beside the reads", {2, true, true, 0, 0, 28}, false},
+        {"codes beside the reads, queued", {2, true, true, 20, 0, 11}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ParamReadState s = base;
-        s.reqCode = c.req;
-        s.heldReqCode = c.held;
-        s.runCode = c.run;
-        s.linkOpen = c.open;
-        s.selInList = c.inList;
-        s.selAddr = c.sel;
-        EXPECT_EQ(ParamReadRunning(s), c.running);
+        EXPECT_EQ(ParamReadRunning(c.s), c.running);
     }
     EXPECT_EQ(NotReadMessage(2, true),
               "Meter 2: its parameters are being read; open this window again when the read is complete.");
