@@ -762,6 +762,27 @@ TEST_F(Groups2, AlarmDialogOpensThePickerWithItsLabel) {
     a->btnATY[1]->click();
     EXPECT_EQ(ano, "1");
     EXPECT_EQ(acode, "3");
+
+    // The port opened again and meter 1 read again while the dialog stood:
+    // its type labels are of the last session, so the picker gets none,
+    // and "Select" refuses even a type chosen in the list.
+    m.ForgetParams();
+    ++m.gPortSession;
+    loadRealistic();
+    onModal["frmZQ540_AlarmCode"] = [&](QDialog& d) {
+        auto& p = static_cast<frmZQ540_AlarmCode&>(d);
+        acode = p.lblACode->text().toStdString();
+        p.sprdList_Click(1, 5);
+        p.btnOK->click();
+        return d.result();
+    };
+    forgetWrite();
+    dialogs.clear();
+    a->btnATY[1]->click();
+    EXPECT_EQ(acode, "");
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("Meter 1: its parameters have not been read.")});
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gWrCount, 0);
 }
 
 TEST_F(Groups2, InputPickerFindsTheRowAndItsOkArmsTheReload) {
