@@ -123,6 +123,10 @@ void GroupDialog::loadField(const FieldDesc& f) {
 
 void GroupDialog::LoadFromMap() {
     frmZQ540_Parameter& map = forms_.Parameter();
+    // What the cells hold now: a display decoded before the port was opened
+    // again, or from another meter's values, is decoded afresh first.
+    map.RefreshIfOutlived();
+    loadedGen_ = forms_.module().gParamGen;
     loadedDP_ = map.DecodedDP();
     for (const FieldDesc& f : desc_.fields) loadField(f);
     // Whose values the fields took: a write of fields that were not read from
@@ -171,14 +175,36 @@ FieldValues GroupDialog::CollectValues() const {
     return out;
 }
 
-bool GroupDialog::valuesNotRead() const { return notRead_ || loadedAddr_ != forms_.module().gSelAddr; }
+void GroupDialog::emptyFields() {
+    for (const FieldDesc& f : desc_.fields) {
+        if (f.fixedText.empty() && f.loadRegister() >= 0) setFieldText(f.control, QString());
+        if (f.unitReg >= 0 && !f.unitControl.empty()) setFieldText(f.unitControl, QString());
+    }
+}
+
+bool GroupDialog::loadOutlived() const {
+    const mdlZQ540& m = forms_.module();
+    return loadedGen_ != m.gParamGen || (loadedAddr_ != 0 && loadedAddr_ != m.gSelAddr);
+}
+
+bool GroupDialog::valuesNotRead() const {
+    const mdlZQ540& m = forms_.module();
+    return notRead_ || loadedAddr_ != m.gSelAddr || loadedGen_ != m.gParamGen;
+}
 
 std::variant<WriteLists, EncodeError> GroupDialog::PendingWrite() const {
-    if (valuesNotRead()) return EncodeError{std::string(), NotReadMessage(forms_.module().gSelAddr)};
+    if (valuesNotRead()) return EncodeError{std::string(), forms_.NotReadRefusal()};
     return BuildWriteLists(desc_, CollectValues(), loadedDP_);
 }
 
 void GroupDialog::btnOK_Click() {
+    if (valuesNotRead()) {
+        // Values read before the port was opened again, or of a meter no
+        // longer selected, leave the fields; nothing is written.
+        if (loadOutlived()) emptyFields();
+        forms_.dialogs().messageBox(qs(forms_.NotReadRefusal()));
+        return;
+    }
     // Numbers outside a box's range become the bound on screen first, as
     // the single-meter panel's boxes hold them.
     for (const FieldDesc& f : desc_.fields) {

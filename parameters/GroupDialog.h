@@ -11,6 +11,7 @@
 // Form_Load and shows it modally through forms.RunModal.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -61,10 +62,18 @@ public:
     // The DP the loaded display texts were decoded with (used for scaling).
     int loadedDP() const { return loadedDP_; }
     // Whether a field the dialog writes took no value read from the selected
-    // meter (or the selected meter is no longer the one it loaded).
+    // meter (or the selected meter is no longer the one it loaded, or the
+    // cells have changed owner since: the port was opened again or another
+    // meter's values came).
     bool valuesNotRead() const;
+    // Whether the fields hold values that are no longer read: loaded under
+    // another gParamGen than the current one, or from a meter that is no
+    // longer the selected one.
+    bool loadOutlived() const;
     // The meter whose values the map showed at the last load (0: none).
     int loadedAddress() const { return loadedAddr_; }
+    // The module's gParamGen at the last load.
+    std::uint32_t loadedGen() const { return loadedGen_; }
     // The write lists OK would queue (or the refusal).
     std::variant<WriteLists, EncodeError> PendingWrite() const;
 
@@ -82,6 +91,8 @@ protected:
     QVBoxLayout* mainLayout() const { return main_; }
     // Loads one field from the map (and its unit label).
     void loadField(const FieldDesc& f);
+    // Empties every field (and unit label) that shows a register's value.
+    void emptyFields();
 
 private:
     void buildFields();
@@ -92,6 +103,7 @@ private:
     std::map<std::string, FieldValue> loaded_;
     int loadedDP_ = 0;
     int loadedAddr_ = 0;
+    std::uint32_t loadedGen_ = 0;
     bool notRead_ = true;
     QGridLayout* grid_ = nullptr;
     QVBoxLayout* main_ = nullptr;

@@ -74,8 +74,19 @@ std::vector<int> RegistersDrawnOn(const GroupDesc& desc) {
     return regs;
 }
 
-std::string NotReadMessage(int address) {
-    return "Meter " + std::to_string(address) + ": its parameters have not been read.";
+bool ParamReadRunning(const ParamReadState& s) {
+    if (s.selAddr <= 0 || !s.selInList || !s.linkOpen) return false;
+    const auto isRead = [](int code) { return code >= 21 && code <= 27; };
+    // A queued request takes the line at the next tick (or, during the line
+    // scan, the place of the one held): it ends or replaces any read.
+    if (s.reqCode > 0) return isRead(s.reqCode);
+    return isRead(s.heldReqCode) || isRead(s.runCode);
+}
+
+std::string NotReadMessage(int address, bool beingRead) {
+    const std::string meter = "Meter " + std::to_string(address);
+    if (beingRead) return meter + ": its parameters are being read; open this window again when the read is complete.";
+    return meter + ": its parameters have not been read.";
 }
 
 std::variant<std::int32_t, EncodeError> EncodeField(const FieldDesc& f, const FieldValue& v, int dp,

@@ -124,9 +124,28 @@ std::variant<WriteLists, EncodeError> BuildWriteLists(const GroupDesc& desc, con
 // for a value scaled by 10^DP, DP-P (614). A dialog writes only when every
 // one of them was read from the selected meter.
 std::vector<int> RegistersDrawnOn(const GroupDesc& desc);
+// What the module state tells of the selected meter's parameter read. The
+// link engine reads the groups (requests 21..27) of the meter selected when
+// each group is sent: a read is under way, with the port open and the
+// selected meter in the list, while one is queued (gReqCode; a queued
+// request of another code ends or replaces any read at the next tick), held
+// for the end of the line scan (gHeldReqCode) or running (gRunCode). A read
+// given up or complete leaves gRunCode at the monitor poll.
+struct ParamReadState {
+    int selAddr = 0;          // gSelAddr
+    bool selInList = false;   // the selected meter is in the meter list
+    bool linkOpen = false;    // the port is open and not being closed
+    int reqCode = 0;          // gReqCode
+    int heldReqCode = 0;      // gHeldReqCode
+    int runCode = 0;          // gRunCode
+};
+bool ParamReadRunning(const ParamReadState& s);
+
 // The refusal of a write that draws on registers not read from the meter at
-// `address`: "Meter 3: its parameters have not been read."
-std::string NotReadMessage(int address);
+// `address`: "Meter 3: its parameters have not been read.", or while its
+// read is under way "Meter 3: its parameters are being read; open this
+// window again when the read is complete."
+std::string NotReadMessage(int address, bool beingRead = false);
 
 // Text of the out-of-range refusal for a field.
 std::string OutOfRangeMessage(const FieldDesc& f);

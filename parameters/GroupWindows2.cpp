@@ -48,10 +48,12 @@ public:
         return *dlg_;
     }
 
-    // Shows the instance modally (a hidden one as it stands) and destroys it
-    // when it closes; the next opening creates it afresh.
+    // Shows the instance modally (a hidden one as it stands, unless what it
+    // holds is no longer read: it shows what the cells hold now) and
+    // destroys it when it closes; the next opening creates it afresh.
     void open() {
         frmZQ540_GInput& d = get();
+        d.ReloadIfOutlived();
         forms_.RunModal(d);
         if (dlg_.get() == &d) dlg_.reset();
     }
@@ -99,12 +101,14 @@ void InstallGroupWindows2(ParameterForms& forms) {
         picker.Form_Load();
         picker.lblANo->setText(QString::fromStdString(args.arg1));
         picker.lblACode->setText(QString::fromStdString(args.arg2));
+        if (args.gen) picker.setArgsGen(*args.gen);
         forms.RunModal(picker);
     });
     forms.setGroupOpener(GroupWindow::INP, [&forms, input](QWidget* parent, const GroupOpenArgs& args) {
         frmZQ540_INP picker(forms, [input] { input->get().tmrMyRefresh().setEnabled(true); }, parent);
         picker.Form_Load();
         picker.lblINP->setText(QString::fromStdString(args.arg1));
+        if (args.gen) picker.setArgsGen(*args.gen);
         forms.RunModal(picker);
     });
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "Clock.h"
+#include "CommPort.h"
 #include "Dialogs.h"
 #include "Fillmeter.h"
 #include "frmZQ540_Parameter.h"
@@ -69,6 +70,17 @@ int ParameterForms::RunModal(QDialog& dialog) {
 void ParameterForms::notifyRefreshed() {
     for (const auto& l : refreshListeners_)
         if (l) l();
+}
+
+std::string ParameterForms::NotReadRefusal() const {
+    ParamReadState s;
+    s.selAddr = m_.gSelAddr;
+    s.selInList = m_.MeterIndexOf(m_.gSelAddr) >= 0;
+    s.linkOpen = m_.gMSComm != nullptr && m_.gMSComm->isOpen() && !m_.gCommStopped;
+    s.reqCode = m_.gReqCode;
+    s.heldReqCode = m_.gHeldReqCode;
+    s.runCode = m_.gRunCode;
+    return NotReadMessage(m_.gSelAddr, ParamReadRunning(s));
 }
 
 void ParameterForms::StartWrite(const WriteLists& lists) {

@@ -8,9 +8,11 @@
 // exist (the form-instance rule), without queueing a second read.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,13 @@ class frmZQ540_Parameter;
 // Arguments a picker takes from its opener (the map's click): for the alarm
 // type picker the alarm index (0..3, as text) and the current code text; for
 // the input type picker the current raw code of register 610.
+// `gen` is the module's gParamGen when the opener took the current value
+// (unset: when the picker is made); a picker whose value was taken under
+// another count than the current one holds a value no longer read.
 struct GroupOpenArgs {
     std::string arg1;
     std::string arg2;
+    std::optional<std::uint32_t> gen;
 };
 
 class ParameterForms : public ParameterWindowHook {
@@ -93,6 +99,13 @@ public:
     // dialog's reload timer is armed here).
     void addRefreshListener(std::function<void()> listener) { refreshListeners_.push_back(std::move(listener)); }
     void notifyRefreshed();
+
+    // ---- refusing what was not read ------------------------------------------------------
+    // The one text every group dialog and picker refuses a write with when
+    // what it would write was not read from the selected meter in this port
+    // session: "have not been read", or "are being read; open this window
+    // again ..." while the link engine reads that meter's groups.
+    std::string NotReadRefusal() const;
 
     // ---- the frame's write ----------------------------------------------------------------
     // OK's steps after the lists are built: progress bar 0 and "0%", the

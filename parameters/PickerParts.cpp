@@ -9,8 +9,11 @@
 
 #include "CellTable.h"
 #include "DialogParts.h"
+#include "Dialogs.h"
 #include "GridView.h"
 #include "GroupDialogLogic.h"
+#include "ParameterForms.h"
+#include "mdlZQ540.h"
 
 namespace zq {
 
@@ -62,6 +65,17 @@ std::optional<std::int32_t> PickerCode(const std::string& text) {
     const auto code = ScaleText(text, 0, Rounding::Direct);
     if (!code || *code < -32768 || *code > 32767) return std::nullopt;
     return static_cast<std::int32_t>(*code);
+}
+
+bool RefusedAsNotRead(ParameterForms& forms, int reg, std::uint32_t argsGen, std::initializer_list<QLabel*> labels) {
+    const mdlZQ540& m = forms.module();
+    const bool outlived = argsGen != m.gParamGen;
+    if (!outlived && m.SelectedParamRead(reg)) return false;
+    if (outlived)
+        for (QLabel* l : labels)
+            if (l) l->clear();
+    forms.dialogs().messageBox(QString::fromStdString(forms.NotReadRefusal()));
+    return true;
 }
 
 }  // namespace zq

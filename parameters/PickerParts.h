@@ -36,6 +36,15 @@ int SetListRowHeights(CellTable& list, int rows);
 // grid, the buttons at the right; the dialog keeps its size.
 void LayOutPicker(QDialog* dialog, QGroupBox* selected, GridView* list, QPushButton* ok, QPushButton* cancel);
 
+class ParameterForms;
+
+// A picker writes its register only over a value read from the selected
+// meter under the gParamGen its opener took the current value under
+// (`argsGen`). Otherwise: the labels are emptied when the count has changed
+// since (what they show is no longer read), the refusal is told, and true
+// is returned (nothing is written).
+bool RefusedAsNotRead(ParameterForms& forms, int reg, std::uint32_t argsGen, std::initializer_list<QLabel*> labels);
+
 // The code a label's text holds (its number, rounded), or nothing when it
 // does not fit a register value.
 std::optional<std::int32_t> PickerCode(const std::string& text);

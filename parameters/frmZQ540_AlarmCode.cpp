@@ -16,7 +16,7 @@
 namespace zq {
 
 frmZQ540_AlarmCode::frmZQ540_AlarmCode(ParameterForms& forms, QWidget* parent)
-    : QDialog(parent), forms_(forms), tmrDisp_(forms.clock().createTimer()) {
+    : QDialog(parent), forms_(forms), argsGen_(forms.module().gParamGen), tmrDisp_(forms.clock().createTimer()) {
     setObjectName(QStringLiteral("frmZQ540_AlarmCode"));
     setWindowTitle(QStringLiteral("Alarm Code Select"));
 
@@ -101,12 +101,11 @@ void frmZQ540_AlarmCode::sprdList_Click(int /*col*/, int row) {
 
 void frmZQ540_AlarmCode::btnOK_Click() {
     const std::int64_t index = roundHalfEven(readNumber(lblANo->text()));
-    // The type is written only over one read from the selected meter.
-    const mdlZQ540& m = forms_.module();
-    if (index >= 0 && index <= 3 && !m.SelectedParamRead(400 + static_cast<int>(index))) {
-        forms_.dialogs().messageBox(QString::fromStdString(NotReadMessage(m.gSelAddr)));
+    // The type is written only over one read from the selected meter in
+    // this port session.
+    if (index >= 0 && index <= 3 &&
+        RefusedAsNotRead(forms_, 400 + static_cast<int>(index), argsGen_, {lblACode, lblAName, lblAOut, lblAWait}))
         return;
-    }
     if (lblACode->text().isEmpty()) {
         forms_.dialogs().messageBox(QStringLiteral("Select from List."));
         return;

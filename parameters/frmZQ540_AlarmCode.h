@@ -6,6 +6,7 @@
 // three labels 50 ms after creation, once the arguments are there.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <QDialog>
@@ -35,6 +36,11 @@ public:
     void sprdList_Click(int col, int row);
     void btnOK_Click();
     void btnCancel_Click();
+    // The module's gParamGen when the opener took the current value it
+    // hands (the picker's creation unless the opener says): OK refuses
+    // under any other count.
+    void setArgsGen(std::uint32_t gen) { argsGen_ = gen; }
+    std::uint32_t argsGen() const { return argsGen_; }
 
     Timer& tmrDisp() { return *tmrDisp_; }
 
@@ -52,6 +58,7 @@ private:
     void showRow(int row);
 
     ParameterForms& forms_;
+    std::uint32_t argsGen_ = 0;
     std::unique_ptr<Timer> tmrDisp_;
 };
 

@@ -51,7 +51,10 @@ bool frmZQ540_GAlarm::eventFilter(QObject* watched, QEvent* event) {
 void frmZQ540_GAlarm::btnATY_Click(int i) {
     GroupOpenArgs args;
     args.arg1 = std::to_string(i);
-    args.arg2 = lblATY[static_cast<std::size_t>(i)]->text().toStdString();
+    // A type read before the port was opened again, or of a meter no longer
+    // selected, is not handed on: the picker shows none and refuses.
+    args.arg2 = loadOutlived() ? std::string() : lblATY[static_cast<std::size_t>(i)]->text().toStdString();
+    args.gen = loadedGen();
     // The dialog stays open with its old captions; the map shows the new
     // type after the read-back.
     forms().OpenGroup(GroupWindow::AlarmCode, this, args);

@@ -60,6 +60,10 @@ void frmZQ540_GInput::LoadFromMap() {
     UpdateEnables();
 }
 
+void frmZQ540_GInput::ReloadIfOutlived() {
+    if (loadOutlived()) LoadFromMap();
+}
+
 void frmZQ540_GInput::AfterLoad() {
     // The K1 defaults stand in for an input type the map does not name, not
     // for one that was never read: those fields stay empty.
@@ -109,9 +113,10 @@ void frmZQ540_GInput::tmrMyRefresh_Timer() {
     // The display refresh that follows the last group comes first, so that
     // the fields take what was just read.
     frmZQ540_Parameter& map = forms().Parameter();
-    // Another meter's values never stay in the fields while the selected
-    // one is read: they give way to what the map shows of it at once.
-    if (loadedAddress() != 0 && loadedAddress() != map.DecodedAddress()) LoadFromMap();
+    // Values no longer read (another meter's, or read before the port was
+    // opened again) never stay in the fields while the selected meter is
+    // read: they give way to what the cells hold now at once.
+    ReloadIfOutlived();
     if (map.Message() != QString::fromUtf8(kMsgReceiveComplete) || map.tmrRefresh().enabled()) return;
     tmrMyRefresh_->setEnabled(false);
     LoadFromMap();

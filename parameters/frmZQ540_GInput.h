@@ -36,6 +36,10 @@ public:
     void cmbUNIT_Click();
     void btnINP_Click();
     void tmrMyRefresh_Timer();
+    // Loads the fields afresh when they hold values no longer read (see
+    // loadOutlived): opening the hidden instance and each tick of the
+    // reload timer run it.
+    void ReloadIfOutlived();
     Timer& tmrMyRefresh() { return *tmrMyRefresh_; }
 
     QLabel* lblINP;

@@ -22,6 +22,7 @@ constexpr int kColWidths[] = {28, 150, 44, 90, 120};
 frmZQ540_INP::frmZQ540_INP(ParameterForms& forms, std::function<void()> armInputReload, QWidget* parent)
     : QDialog(parent),
       forms_(forms),
+      argsGen_(forms.module().gParamGen),
       armInputReload_(std::move(armInputReload)),
       tmrOldVal_(forms.clock().createTimer()) {
     setObjectName(QStringLiteral("frmZQ540_INP"));
@@ -87,12 +88,9 @@ void frmZQ540_INP::sprdList_Click(int /*col*/, int row) {
 }
 
 void frmZQ540_INP::btnOK_Click() {
-    // The type is written only over one read from the selected meter.
-    const mdlZQ540& m = forms_.module();
-    if (!m.SelectedParamRead(610)) {
-        forms_.dialogs().messageBox(QString::fromStdString(NotReadMessage(m.gSelAddr)));
-        return;
-    }
+    // The type is written only over one read from the selected meter in
+    // this port session.
+    if (RefusedAsNotRead(forms_, 610, argsGen_, {lblINP, lblINP_Desc, lblINP_Range})) return;
     if (lblINP->text().isEmpty()) {
         forms_.dialogs().messageBox(QStringLiteral("Select INP from List."));
         return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 
 #include <QDialog>
@@ -37,6 +38,11 @@ public:
     void sprdList_Click(int col, int row);
     void btnOK_Click();
     void btnCancel_Click();
+    // The module's gParamGen when the opener took the current value it
+    // hands (the picker's creation unless the opener says): OK refuses
+    // under any other count.
+    void setArgsGen(std::uint32_t gen) { argsGen_ = gen; }
+    std::uint32_t argsGen() const { return argsGen_; }
 
     Timer& tmrOldVal() { return *tmrOldVal_; }
 
@@ -50,6 +56,7 @@ public:
 
 private:
     ParameterForms& forms_;
+    std::uint32_t argsGen_ = 0;
     std::function<void()> armInputReload_;
     std::unique_ptr<Timer> tmrOldVal_;
 };

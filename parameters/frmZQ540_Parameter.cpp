@@ -139,10 +139,12 @@ void frmZQ540_Parameter::RefreshDisplay() {
     const int owner = m.ParamsAreSelected() ? m.gParamAddr : 0;
     static const CellTable none("sprdMap", kMapCols, kMapRows);
     const CellTable& raw = owner != 0 ? m.RawParamTable : none;
-    // A cell that a rule leaves unwritten must not keep another meter's text.
-    if (owner != decodedAddr_) {
+    // A cell that a rule leaves unwritten must not keep another meter's
+    // text, nor one read before the port was opened again.
+    if (owner != decodedAddr_ || m.gParamGen != decodedGen_) {
         for (int c = 2; c <= kMapCols; c += 2) ParamDisplayTable.clearRange(c, 1, c, kMapRows, true);
         decodedAddr_ = owner;
+        decodedGen_ = m.gParamGen;
     }
     decodedDP_ = DecodeMap(raw, ParamDisplayTable);
     decodedRaw_.assign(static_cast<std::size_t>(kMapCols + 1) * (kMapRows + 1), std::string());
@@ -150,6 +152,16 @@ void frmZQ540_Parameter::RefreshDisplay() {
         for (int r = 1; r <= kMapRows; ++r)
             decodedRaw_[static_cast<std::size_t>(c) * (kMapRows + 1) + r] = raw.text(c, r);
     forms_.notifyRefreshed();
+}
+
+bool frmZQ540_Parameter::DisplayOutlived() const {
+    const mdlZQ540& m = forms_.module();
+    const int owner = m.ParamsAreSelected() ? m.gParamAddr : 0;
+    return owner != decodedAddr_ || m.gParamGen != decodedGen_;
+}
+
+void frmZQ540_Parameter::RefreshIfOutlived() {
+    if (DisplayOutlived()) RefreshDisplay();
 }
 
 std::string frmZQ540_Parameter::DecodedRaw(int reg) const {
@@ -211,7 +223,10 @@ void frmZQ540_Parameter::sprdMap_Click(int col, int row) {
         forms_.OpenGroup(a.window, this);
         break;
     case ClickKind::OpenPicker: {
+        // The picker is handed what the cells hold now.
+        RefreshIfOutlived();
         GroupOpenArgs args;
+        args.gen = forms_.module().gParamGen;
         if (a.window == GroupWindow::AlarmCode) {
             args.arg1 = std::to_string(row - 1);
             args.arg2 = ParamDisplayTable.text(10, row);

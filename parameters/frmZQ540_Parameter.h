@@ -7,6 +7,7 @@
 // instance there is the one the link engine and the dialogs write into.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,15 @@ public:
     int DecodedDP() const { return decodedDP_; }
     int DecodedAddress() const { return decodedAddr_; }
     std::string DecodedRaw(int reg) const;
+    // The module's gParamGen when the display was last decoded.
+    std::uint32_t DecodedGen() const { return decodedGen_; }
+    // Whether the display was decoded from cells whose owner has changed
+    // since (a port opening, another meter's read, another selected meter):
+    // what it shows is then no longer read.
+    bool DisplayOutlived() const;
+    // Decodes the display afresh when it is outlived, so that a reader of it
+    // (a dialog's load, a picker's argument) takes what the cells hold now.
+    void RefreshIfOutlived();
     // Display text of a register's value cell.
     std::string DisplayText(int reg) const;
     // Whether Form_Load has made the 15 header merges.
@@ -94,6 +104,7 @@ private:
     Color msgColor_ = kBlinkBlue;
     int decodedDP_ = 0;
     int decodedAddr_ = 0;
+    std::uint32_t decodedGen_ = 0;
     std::vector<std::string> decodedRaw_;
     bool mergesMade_ = false;
 };

@@ -529,9 +529,13 @@ TEST_F(Groups2, OpeningShowsTheHiddenInstanceAndClosingDestroysIt) {
 // ---- what was not read is not written -------------------------------------------------
 
 // Every group dialog and picker, opened from its map cell, over a meter whose
-// registers were not all read from the selected meter: the written fields
-// show empty, OK says which meter was not read, and nothing is queued. With
-// every register read the same OK writes (so the refusal is the only cause).
+// registers were not all read from the selected meter in this port session:
+// the written fields show empty, OK says which meter was not read, and
+// nothing is queued. With every register read the same OK writes (so the
+// refusal is the only cause). Values read before the port was opened again,
+// or before another meter's values came, count as not read, also when the
+// same address has been read again since: a window loaded with them refuses
+// and empties its fields, and a map still showing them hands none on.
 TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
     m.BuildMeterList({1, 2});
     struct Window {
@@ -545,14 +549,46 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
         {"frmZQ540_GOutput", 14, 1, 614},  {"frmZQ540_GInput", 14, 12, 619}, {"frmZQ540_AlarmCode", 10, 2, 401},
         {"frmZQ540_INP", 14, 11, 610},
     };
-    enum class State { AllRead, NothingRead, AnotherMetersValues, OneMissing };
+    enum class State {
+        AllRead,
+        NothingRead,
+        AnotherMetersValues,
+        OneMissing,
+        MapOfAnEarlierSession,   // the map decoded before the port was opened again
+        NewSessionWhileOpen,     // the port opened again while the window was open, all read again
+        OtherMeterWhileOpen,     // meter 2's values came while it was open, then meter 1's again
+    };
     const struct {
         State state;
         const char* name;
     } states[] = {{State::AllRead, "all read"},
                   {State::NothingRead, "nothing read"},
                   {State::AnotherMetersValues, "meter 1 read, meter 2 selected"},
-                  {State::OneMissing, "one register not read"}};
+                  {State::OneMissing, "one register not read"},
+                  {State::MapOfAnEarlierSession, "map of the last session, new session's read begun"},
+                  {State::NewSessionWhileOpen, "port opened again while open, all read again"},
+                  {State::OtherMeterWhileOpen, "meter 2's values came while open, meter 1 read again"}};
+    const auto readAll = [this] {
+        for (int reg = 0; reg < 700; ++reg)
+            if (FindRegister(reg)) setRaw(reg, "1");
+    };
+    const auto newSession = [this] {  // as the port's opening does
+        m.ForgetParams();
+        ++m.gPortSession;
+    };
+    // What the window shows of the values it would write (a picker: its code).
+    const auto shownValues = [](QDialog& d) {
+        std::vector<std::string> out;
+        if (auto* g = dynamic_cast<GroupDialog*>(&d)) {
+            for (int reg : RegistersDrawnOn(g->desc()))
+                if (const FieldDesc* f = g->desc().field(reg)) out.push_back(g->fieldText(f->control).toStdString());
+        } else if (auto* a = dynamic_cast<frmZQ540_AlarmCode*>(&d)) {
+            out.push_back(a->lblACode->text().toStdString());
+        } else if (auto* p = dynamic_cast<frmZQ540_INP*>(&d)) {
+            out.push_back(p->lblINP->text().toStdString());
+        }
+        return out;
+    };
     for (const auto& st : states) {
         for (const auto& w : windows) {
             SCOPED_TRACE(std::string(st.name) + ": " + w.cls);
@@ -560,10 +596,7 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
             m.gSelAddr = 1;
             m.ForgetParams();
             makeForms();  // a fresh map (and hidden input dialog) per case
-            if (st.state != State::NothingRead) {
-                for (int reg = 0; reg < 700; ++reg)
-                    if (FindRegister(reg)) setRaw(reg, "1");
-            }
+            if (st.state != State::NothingRead) readAll();
             if (st.state == State::OneMissing) setRaw(w.missing, "");
             frmZQ540_Parameter& map = forms->Parameter();
             map.RefreshDisplay();
@@ -572,13 +605,28 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
                 m.gSelMeter = 1;
                 m.gSelAddr = 2;
             }
+            if (st.state == State::MapOfAnEarlierSession) {
+                newSession();
+                m.TakeParamsOf(1);  // the new session's read of meter 1 has begun; nothing came yet
+            }
+            const bool changedWhileOpen =
+                st.state == State::NewSessionWhileOpen || st.state == State::OtherMeterWhileOpen;
             const bool refused = st.state != State::AllRead;
-            std::vector<std::string> shown;
+            std::vector<std::string> shown, afterOk;
             onModal.clear();
             onModal[w.cls] = [&](QDialog& d) {
+                shown = shownValues(d);
+                if (changedWhileOpen) {
+                    for (const std::string& t : shown) EXPECT_NE(t, "");  // loaded with values read
+                    if (st.state == State::NewSessionWhileOpen) {
+                        newSession();
+                    } else {
+                        m.TakeParamsOf(2);
+                        m.TakeParamsOf(1);
+                    }
+                    readAll();  // the same address read again
+                }
                 if (auto* g = dynamic_cast<GroupDialog*>(&d)) {
-                    for (int reg : RegistersDrawnOn(g->desc()))
-                        if (const FieldDesc* f = g->desc().field(reg)) shown.push_back(g->fieldText(f->control).toStdString());
                     g->btnOK->click();
                 } else if (auto* a = dynamic_cast<frmZQ540_AlarmCode*>(&d)) {
                     a->sprdList_Click(1, 3);  // a choice of the user's
@@ -587,6 +635,7 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
                     p->sprdList_Click(1, 3);
                     p->btnOK->click();
                 }
+                afterOk = shownValues(d);
                 return d.result();
             };
             forgetWrite();
@@ -602,8 +651,10 @@ TEST_F(Groups2, WhatWasNotReadOfTheSelectedMeterIsNotWritten) {
             EXPECT_EQ(m.gReqCode, 0);
             EXPECT_EQ(m.gWrCount + m.gWrCount2, 0);
             EXPECT_EQ(dialogs.messages(), std::vector<QString>{QString::fromStdString(NotReadMessage(m.gSelAddr))});
-            if (st.state == State::NothingRead)
+            if (st.state == State::NothingRead || st.state == State::MapOfAnEarlierSession)
                 for (const std::string& t : shown) EXPECT_EQ(t, "");
+            if (changedWhileOpen)
+                for (const std::string& t : afterOk) EXPECT_EQ(t, "");
         }
     }
 }
@@ -711,6 +762,27 @@ TEST_F(Groups2, AlarmDialogOpensThePickerWithItsLabel) {
     a->btnATY[1]->click();
     EXPECT_EQ(ano, "1");
     EXPECT_EQ(acode, "3");
+
+    // The port opened again and meter 1 read again while the dialog stood:
+    // its type labels are of the last session, so the picker gets none,
+    // and "Select" refuses even a type chosen in the list.
+    m.ForgetParams();
+    ++m.gPortSession;
+    loadRealistic();
+    onModal["frmZQ540_AlarmCode"] = [&](QDialog& d) {
+        auto& p = static_cast<frmZQ540_AlarmCode&>(d);
+        acode = p.lblACode->text().toStdString();
+        p.sprdList_Click(1, 5);
+        p.btnOK->click();
+        return d.result();
+    };
+    forgetWrite();
+    dialogs.clear();
+    a->btnATY[1]->click();
+    EXPECT_EQ(acode, "");
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("Meter 1: its parameters have not been read.")});
+    EXPECT_EQ(m.gReqCode, 0);
+    EXPECT_EQ(m.gWrCount, 0);
 }
 
 TEST_F(Groups2, InputPickerFindsTheRowAndItsOkArmsTheReload) {

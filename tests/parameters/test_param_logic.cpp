@@ -460,3 +460,41 @@ TEST(WriteLists, UnchangedFieldsWriteTheRawValuesBack) {
 }
 
 }  // namespace
+
+// Whether the selected meter's groups are being read, from the module state
+// alone: queued or held group reads and a running one count; a read complete
+// or given up (the poll runs), one a queued request replaces, one on a
+// closed line or of a meter not in the list does not.
+TEST(NotRead, ReadUnderWayIsToldFromTheLinkState) {
+    // Meter 2 selected, in the list, the port open, unless a case says.
+    const struct {
+        const char* name;
+        ParamReadState s;  // selAddr, selInList, linkOpen, reqCode, heldReqCode, runCode
+        bool running;
+    } cases[] = {
+        {"idle poll (read complete or given up)", {2, true, true, 0, 0, 11}, false},
+        {"group 1 queued", {2, true, true, 21, 0, 11}, true},
+        {"group 1 queued over a running read", {2, true, true, 21, 0, 25}, true},
+        {"group 4 running", {2, true, true, 0, 0, 24}, true},
+        {"group 7 running", {2, true, true, 0, 0, 27}, true},
+        {"a write queued ends the running read", {2, true, true, 101, 0, 24}, false},
+        {"a pattern upload queued ends it", {2, true, true, 30, 0, 23}, false},
+        {"a read held for the end of the scan", {2, true, true, 0, 21, 1}, true},
+        {"a write queued replaces the held read", {2, true, true, 101, 21, 1}, false},
+        {"a write running", {2, true, true, 0, 0, 101}, false},
+        {"running read on a closed line", {2, true, false, 0, 0, 24}, false},
+        {"queued read on a closed line", {2, true, false, 21, 0, 11}, false},
+        {"selected meter not in the list", {2, false, true, 21, 0, 24}, false},
+        {"no meter selected", {0, true, true, 21, 0, 24}, false},
+        {"codes beside the reads", {2, true, true, 0, 0, 28}, false},
+        {"codes beside the reads, queued", {2, true, true, 20, 0, 11}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParamReadRunning(c.s), c.running);
+    }
+    EXPECT_EQ(NotReadMessage(2, true),
+              "Meter 2: its parameters are being read; open this window again when the read is complete.");
+    EXPECT_EQ(NotReadMessage(2, false), "Meter 2: its parameters have not been read.");
+    EXPECT_EQ(NotReadMessage(13), "Meter 13: its parameters have not been read.");
+}

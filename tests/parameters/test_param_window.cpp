@@ -22,6 +22,7 @@
 #include "GroupTables.h"
 #include "GroupTables2.h"
 #include "GroupWindows.h"
+#include "GroupWindows2.h"
 #include "LinkEngine.h"
 #include "MeterSim.h"
 #include "ParameterForms.h"
@@ -29,6 +30,7 @@
 #include "ScriptedDialogs.h"
 #include "SimLinkFixture.h"
 #include "VirtualClock.h"
+#include "frmZQ540_GInput.h"
 #include "frmZQ540_Parameter.h"
 #include "mdlZQ540.h"
 
@@ -310,6 +312,108 @@ TEST_F(ParamWindow, TheMapNamesAndShowsOnlyTheMeterBeingRead) {
         if (groupRead(log[i].frame)) EXPECT_EQ(log[i].address, 2) << log[i].frame;
 }
 
+// Session 1 reads meter 1, and the input dialog, hidden, holds its values.
+// The port is closed and opened again (the line may now lead to another
+// meter at address 1), and this session's read of group 7 is never
+// answered. The input dialog opened from its map cell shows none of session
+// 1's values and writes nothing: while the read is queued or running it says
+// the meter is being read, once the read is given up that it was not read.
+TEST_F(ParamWindow, InputGroupHoldsNothingOfAnEarlierPortSession) {
+    openAndScan();
+    sim.setReg(1, 614, 1);
+    sim.setReg(1, 612, 6400);
+    sim.setReg(1, 617, 3);
+    sim.setReg(1, 618, 25);
+    const std::string beingRead =
+        "Meter 1: its parameters are being read; open this window again when the read is complete.";
+    const std::string notRead = "Meter 1: its parameters have not been read.";
+    struct Seen {
+        std::vector<QString> fields;
+        std::vector<QString> messages;
+        int reqCode = -1;
+    };
+    std::vector<Seen> seen;
+    std::function<void(frmZQ540_Parameter&)> inMap;
+    onModal = [&](QDialog& d) {
+        if (auto* in = dynamic_cast<frmZQ540_GInput*>(&d)) {
+            Seen s;
+            s.fields = {in->lblINP->text(), in->cmbUNIT->currentText(), in->txtFRH->text(), in->txtFRL->text(),
+                        in->cmbDPP->currentText(), in->txtFILT->text(), in->txtBIAS->text()};
+            dialogs.clear();
+            const int before = m.gReqCode;
+            in->btnOK->click();
+            s.messages = dialogs.messages();
+            s.reqCode = m.gReqCode == before ? m.gReqCode : -2;  // -2: something was queued
+            seen.push_back(s);
+            return d.result();
+        }
+        if (auto* map = dynamic_cast<frmZQ540_Parameter*>(&d)) inMap(*map);
+        return 0;
+    };
+    const auto complete = [](const frmZQ540_Parameter& w) { return w.Message() == QStringLiteral("Receive complete."); };
+
+    // Session 1: Parameter Setup reads meter 1 and is closed.
+    inMap = [&](frmZQ540_Parameter& w) {
+        for (int t = 0; t < 20000 && !complete(w); t += 10) advance(10);
+        advance(1000);  // the input dialog's reload
+        w.btnClose->click();
+    };
+    forms.ShowParameter();
+    frmZQ540_GInput* hidden = InputDialogIfExists(forms);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_EQ(hidden->txtFRH->text(), QStringLiteral("640.0"));
+    ASSERT_EQ(hidden->txtBIAS->text(), QStringLiteral("2.5"));
+
+    // Port Close, Port Open: meter 1 answers the scan, and the poll starts
+    // without a parameter read. Its group 7 will never be answered in time.
+    eng.PortToggle();
+    ASSERT_FALSE(port.isOpen());
+    sim.setReg(1, 612, 5000);
+    const auto& g7 = ParamGroupRegs(7);
+    char head7[16];
+    std::snprintf(head7, sizeof head7, "DRR,%02d,%04d", static_cast<int>(g7.size()), g7[0]);
+    sim.lateReply(1, head7, 600000, 100);
+    openPortAndScan(20000, 10, [this](std::int64_t ms) { advance(ms); });
+    ASSERT_EQ(m.gSelAddr, 1);
+    const std::size_t from = sim.requestLog().size();
+    const auto group7Asked = [&] {
+        const auto& log = sim.requestLog();
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (groupRead(log[i].frame) == 7) return true;
+        return false;
+    };
+
+    // Session 2: Parameter Setup; the input cell at once (the read queued),
+    // while group 7 is asked, and after the read was given up.
+    inMap = [&](frmZQ540_Parameter& w) {
+        EXPECT_EQ(w.DisplayText(612), "");
+        w.sprdMap_Click(14, 13);  // FR-H
+        for (int t = 0; t < 20000 && !group7Asked(); t += 10) advance(10);
+        EXPECT_TRUE(group7Asked());
+        EXPECT_NE(w.DisplayText(300), "");  // group 4 of this session has come
+        w.sprdMap_Click(14, 13);
+        for (int t = 0; t < 60000 && !w.Message().contains(QStringLiteral("read stopped at group 7")); t += 10)
+            advance(10);
+        EXPECT_TRUE(w.Message().contains(QStringLiteral("read stopped at group 7"))) << w.Message().toStdString();
+        w.sprdMap_Click(14, 13);
+        w.btnClose->click();
+    };
+    forms.ShowParameter();
+    ASSERT_EQ(seen.size(), 3u);
+    const char* const when[] = {"read queued", "group 7 asked", "read given up"};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(when[i]);
+        for (const QString& f : seen[i].fields) EXPECT_EQ(f, QString());
+        EXPECT_EQ(seen[i].messages, std::vector<QString>{QString::fromStdString(i < 2 ? beingRead : notRead)});
+        EXPECT_NE(seen[i].reqCode, -2);
+    }
+    EXPECT_EQ(m.gWrCount, 0);
+    EXPECT_EQ(m.gWrCount2, 0);
+    for (std::size_t i = from; i < sim.requestLog().size(); ++i)
+        EXPECT_EQ(sim.requestLog()[i].frame.find("DWR"), std::string::npos) << sim.requestLog()[i].frame;
+    EXPECT_EQ(sim.reg(1, 612), 5000);
+}
+
 TEST_F(ParamWindow, BlinkAlternatesBlueAndGreen) {
     frmZQ540_Parameter& w = forms.Parameter();
     EXPECT_EQ(w.MessageColor(), frmZQ540_Parameter::kBlinkBlue);
@@ -326,6 +430,7 @@ TEST_F(ParamWindow, ClickDispatch) {
     for (GroupWindow g : {GroupWindow::GControl, GroupWindow::GAlarm, GroupWindow::AlarmCode, GroupWindow::INP})
         forms.setGroupOpener(g, [&opened, g](QWidget*, const GroupOpenArgs& a) { opened.push_back({g, a}); });
     setRaw(610, "21");
+    w.RefreshDisplay();  // the display is meter 1's, decoded under the current count
     w.ParamDisplayTable.setText(10, 3, "17");
 
     w.sprdMap_Click(2, 2);
