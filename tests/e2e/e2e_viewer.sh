@@ -53,6 +53,10 @@ xdotool windowsize "$vid" 1100 720
 xdotool windowfocus --sync "$vid" 2>/dev/null || xdotool windowfocus "$vid"
 sleep 0.5
 [ "$(xdotool getwindowname "$vid")" = "ZQ540 Graph Viewer KX2.0.0" ] || fail "viewer title '$(xdotool getwindowname "$vid")'"
+# The window may open under the pointer, which then stands over the plot and
+# draws the crosshair: the pointer goes off the chart first.
+xdotool mousemove 5 5
+sleep 0.3
 import -window "$vid" "$out/viewer-empty.png"
 
 # Red pixels of the chart (the PV line).
