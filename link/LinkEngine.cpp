@@ -939,8 +939,10 @@ void LinkEngine::PortToggle() {
         SetOnlineMode(false);
         return;
     }
+    // The link status, and the identification an earlier session's WHO
+    // replies left: a meter that does not answer now must not show it.
     const int rows = m_.MeterStatusTable.maxRows();
-    if (rows > 0) m_.MeterStatusTable.clearRange(2, 1, 2, rows, false);
+    if (rows > 0) m_.MeterStatusTable.clearRange(2, 1, 4, rows, false);
     const int crow = m_.CommCountTable.maxRows();
     if (crow > 0) m_.CommCountTable.clearRange(1, 1, m_.CommCountTable.maxCols(), crow, true);
     // Monitor values of an earlier session are stale: a meter shows and logs

@@ -681,9 +681,17 @@ TEST_F(EngineFixture, OpeningThePortForgetsMonitorValuesOfTheLastSession) {
     m.BuildMeterList({1, 2});
     m.MonitorTable.setText(0, 1, "1");  // the address column stays
     for (int c = 1; c <= 29; ++c) m.MonitorTable.setText(c, 2, "77");
+    // Meter 2's identification from a WHO reply of the last session.
+    m.MeterStatusTable.setText(2, 2, "OK");
+    m.MeterStatusTable.setText(3, 2, "0");
+    m.MeterStatusTable.setText(4, 2, "KX21");
+    const std::uint32_t session = m.gPortSession;
     eng.PortToggle();
     EXPECT_EQ(m.MonitorTable.text(0, 1), "1");
     for (int c = 1; c <= 29; ++c) EXPECT_EQ(m.MonitorTable.text(c, 2), "") << "column " << c;
+    EXPECT_EQ(m.MeterStatusTable.text(1, 2), "2");
+    for (int c = 2; c <= 4; ++c) EXPECT_EQ(m.MeterStatusTable.text(c, 2), "") << "column " << c;
+    EXPECT_EQ(m.gPortSession, session + 1);
 }
 
 TEST_F(EngineFixture, ScanWithoutAnswerClosesThePort) {
