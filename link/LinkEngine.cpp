@@ -679,6 +679,10 @@ void LinkEngine::dispatch(const std::string& reply) {
             m_.gCurMeter = FindActiveMeter(0);
             m_.gRunCode = ReqMonitorPoll;
         }
+    } else if (code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment && m_.gReqCode != ReqNone) {
+        // A queued request has replaced the upload (the editor closed and
+        // emptied the store): the store this reply was read for is gone, and
+        // what it carries is not written into the one that took its place.
     } else if ((code >= ReqPtnUpCounts && code <= ReqPtnUpReadSegment) ||
                (code >= ReqPtnDnPrepare && code <= ReqPtnDnPollSegment)) {
         transferStep(reply);

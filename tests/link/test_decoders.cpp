@@ -164,6 +164,36 @@ TEST_F(EngineFixture, UploadReadsSegmentsOfItsCount) {
     EXPECT_EQ(ptn.msg, "Pattern Data receive complete.");
 }
 
+// The editor closes while an upload step is in flight: it empties the store
+// and queues the line scan. The step's reply, coming after, writes nothing
+// into the store, and the scan follows. Parameter: frames sent until the
+// step's request (1 the segment counts, 4 pattern 1's header, 7 its
+// segment 1).
+class UploadReplaced : public EngineFixture, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(UploadReplaced, ReplyAfterTheUploadWasReplacedWritesNothing) {
+    startPolling({1});
+    meters.regs[1][901] = 1;  // pattern 1: one segment
+    meters.regs[1][800] = 5;
+    meters.regs[1][820] = 7;
+    m.gXferPattern = 1;
+    m.gXferSegment = 1;
+    m.gReqCode = ReqPtnUpCounts;
+    runFrames(GetParam());
+    ASSERT_TRUE(eng.tmrRecvErr().enabled());  // the step's reply is still to come
+    m.PatternTable.clearRange(1, 1, m.PatternTable.maxCols(), m.PatternTable.maxRows(), true);
+    m.SegmentTable.clearRange(1, 1, m.SegmentTable.maxCols(), m.SegmentTable.maxRows(), true);
+    m.gReqCode = ReqWhoScan;
+    const auto f = runFrames(1);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(frameCmd(f[0]), "WHO");
+    for (int p = 1; p <= 30; ++p)
+        for (int r = 1; r <= 12; ++r) EXPECT_EQ(m.PatternTable.text(p, r), "") << p << " " << r;
+    for (int r = 1; r <= 21; ++r) EXPECT_EQ(m.SegmentTable.text(1, r), "") << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UploadReplaced, testing::Values(1, 4, 7));
+
 TEST_F(EngineFixture, DownloadWritesOnlyTheCountedSegments) {
     startPolling({1});
     for (int p = 1; p <= 30; ++p) m.PatternTable.setText(p, 1, "0");
