@@ -999,8 +999,10 @@ void LinkEngine::sprdStatus_Click(int /*col*/, int row) {
     if (!m_.gMeterConn[row - 1]) return;
     m_.gSelMeter = row - 1;
     const std::string& text = m_.MeterStatusTable.text(1, row);
-    if (mainHook_) mainHook_->ShowSelectedAddress(text);
     m_.gSelAddr = static_cast<std::int32_t>(std::clamp<std::int64_t>(roundHalfEven(readNumber(text)), 0, 99));
+    // Named once it is the selected meter, so that what the window shows
+    // beside the name is that meter's.
+    if (mainHook_) mainHook_->ShowSelectedAddress(text);
     m_.gReqCode = ReqReadGroup1;
     if (mainHook_) mainHook_->ResetTrend();
 }

@@ -636,12 +636,22 @@ void frmZQ540_Main::SetOnlineMode(bool online) {
         if (MainMenuSpecOf(item).mode == MenuMode::Always) continue;
         btnMenu[static_cast<std::size_t>(k)]->setEnabled(MenuEnabledIn(item, online));
     }
-    if (online) ResetTrend();
+    if (online) {
+        ResetTrend();
+        // What the panel showed when it went offline may be another meter's
+        // or an earlier session's: it shows what it may before it is seen.
+        picSingle->Display();
+    }
     picSingle->setVisible(online);
     picSingle->SetRefreshEnabled(online);
 }
 
-void frmZQ540_Main::ShowSelectedAddress(const std::string& text) { lblMC_No->setText(qs(text)); }
+void frmZQ540_Main::ShowSelectedAddress(const std::string& text) {
+    lblMC_No->setText(qs(text));
+    // Beside the new name the panel shows at once that meter's values read
+    // in this session, or nothing: never the last meter's until the tick.
+    picSingle->Display();
+}
 
 void frmZQ540_Main::ResetTrend() {
     trend.ResetSamples();

@@ -118,6 +118,44 @@ TEST_F(PanelInWindowTest, ShowsTheSelectedMeterAfterATick) {
     EXPECT_FALSE(win->tmrRefresh().enabled());
 }
 
+// The name and the values beside it are always one meter's: choosing a meter
+// shows at once its values read in this session, and the panel that comes
+// online after Port Close / Port Open shows nothing of the meter shown before
+// (no tick has run yet), and its AUTO/MAN writes nothing.
+TEST_F(PanelInWindowTest, GoingOnlineOrChoosingAMeterShowsNothingOfAnotherMeter) {
+    usableMeters({1, 2});
+    sim.addMeter(1);
+    sim.addMeter(2);
+    ASSERT_TRUE(sim.setReg(1, 614, 0));  // no decimals on meter 1, one on meter 2
+    ASSERT_TRUE(sim.setReg(2, 614, 1));
+    ASSERT_TRUE(sim.setReg(2, 102, 1));  // meter 2 in manual
+    openAndScan();
+    ASSERT_EQ(text(win->picSingle->lblPV), "25");
+
+    win->sprdStatus_Click(1, 2);
+    EXPECT_EQ(m->gSelAddr, 2);
+    EXPECT_EQ(text(win->lblMC_No), "2");
+    EXPECT_EQ(text(win->picSingle->lblPV), "25.0");  // meter 2's, read in this session
+    EXPECT_TRUE(win->picSingle->lamps().man());
+
+    trigger(MainMenu::mSetPortOpen);  // Port Close
+    advance(500);
+    ASSERT_FALSE(win->online());
+    trigger(MainMenu::mSetPortOpen);  // Port Open
+    ASSERT_TRUE(advanceUntil([&] { return win->online(); }));
+    EXPECT_EQ(m->gSelAddr, 1);
+    for (const QLabel* l : std::initializer_list<const QLabel*>{win->picSingle->lblPV, win->picSingle->lblSV, win->picSingle->lblMV,
+                            win->picSingle->lblSVNO, win->picSingle->lblTSV})
+        EXPECT_EQ(text(l), "") << l->objectName().toStdString();
+    EXPECT_EQ(win->picSingle->lamps(), zq::LampState{});
+    EXPECT_EQ(win->picSingle->pictureShown(), -1);
+    dialogs.clear();
+    m->gReqCode = 0;
+    win->picSingle->btnMAN_Click();
+    EXPECT_EQ(m->gReqCode, 0);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{QStringLiteral("No values of this meter yet.")});
+}
+
 TEST_F(PanelInWindowTest, TrendSamplesWhileTheMeterRunsAndBoxesReachTheChart) {
     usableMeters({1});
     sim.addMeter(1);
