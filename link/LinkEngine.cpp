@@ -964,6 +964,7 @@ void LinkEngine::PortToggle() {
     if (mainHook_) mainHook_->SetPortButtonCaption(portButtonCaption_);
     m_.gSelAddr = 0;
     if (mainHook_) {
+        mainHook_->ShowSelectedAddress(std::string());  // no meter is named until the scan chooses one
         mainHook_->ResetTrend();
         mainHook_->ResetDataLogDue();
     }
@@ -986,6 +987,7 @@ void LinkEngine::RestartScan() {
     m_.gHeldReqCode = 0;
     readParamsAfterHeld_ = false;
     m_.gSelAddr = 0;  // the scan chooses the selected meter, as after opening the port
+    if (mainHook_) mainHook_->ShowSelectedAddress(std::string());
     failRun_ = 0;
     inFlight_.meter = -1;  // its outcome books nowhere
     // The scan may have ended (and gone online) while the list was edited.

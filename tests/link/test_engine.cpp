@@ -686,7 +686,9 @@ TEST_F(EngineFixture, OpeningThePortForgetsMonitorValuesOfTheLastSession) {
     m.MeterStatusTable.setText(3, 2, "0");
     m.MeterStatusTable.setText(4, 2, "KX21");
     const std::uint32_t session = m.gPortSession;
+    main.selLabel = "2";
     eng.PortToggle();
+    EXPECT_EQ(main.selLabel, "");  // no meter is named until the scan chooses one
     EXPECT_EQ(m.MonitorTable.text(0, 1), "1");
     for (int c = 1; c <= 29; ++c) EXPECT_EQ(m.MonitorTable.text(c, 2), "") << "column " << c;
     EXPECT_EQ(m.MeterStatusTable.text(1, 2), "2");
