@@ -341,6 +341,7 @@ void SingleMeterPanel::Display() {
 
 void SingleMeterPanel::ShowNothingRead() {
     shownAddr_ = 0;
+    gDecPoint = 0;  // no meter's decimals are known: the trend's axis takes none
     for (QLabel* l : std::initializer_list<QLabel*>{lblPV, lblSV, lblMV, lblUnit[0], lblUnit[1], lblCPTN, lblCSEG,
                                                     lblTime_RUN, lblTime_Rest, lblSVNO, lblTSV})
         setIfChanged(l, std::string());

@@ -105,7 +105,7 @@ public:
     // The lamps as the last display left them.
     const LampState& lamps() const { return lamps_; }
     // The selected meter's DP-P (held to 0..3), set by each display that
-    // finds the meter.
+    // finds the meter; 0 while the panel shows nothing read.
     int gDecPoint = 0;
     // Index 0..3 of the picture shown, -1 before any.
     int pictureShown() const { return pictureShown_; }

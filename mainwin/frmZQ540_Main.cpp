@@ -637,10 +637,11 @@ void frmZQ540_Main::SetOnlineMode(bool online) {
         btnMenu[static_cast<std::size_t>(k)]->setEnabled(MenuEnabledIn(item, online));
     }
     if (online) {
-        ResetTrend();
         // What the panel showed when it went offline may be another meter's
-        // or an earlier session's: it shows what it may before it is seen.
+        // or an earlier session's: it shows what it may before it is seen,
+        // and the trend takes the decimals of the meter shown.
         picSingle->Display();
+        ResetTrend();
     }
     picSingle->setVisible(online);
     picSingle->SetRefreshEnabled(online);

@@ -149,6 +149,8 @@ TEST_F(PanelInWindowTest, GoingOnlineOrChoosingAMeterShowsNothingOfAnotherMeter)
         EXPECT_EQ(text(l), "") << l->objectName().toStdString();
     EXPECT_EQ(win->picSingle->lamps(), zq::LampState{});
     EXPECT_EQ(win->picSingle->pictureShown(), -1);
+    EXPECT_EQ(win->picSingle->gDecPoint, 0);  // not meter 2's decimals on the trend's axis
+    EXPECT_EQ(win->picSingle->Chart1->axisDecimals(zq::ChartAxis::Y), 0);
     dialogs.clear();
     m->gReqCode = 0;
     win->picSingle->btnMAN_Click();
