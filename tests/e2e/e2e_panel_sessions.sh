@@ -67,17 +67,17 @@ refused_both panel-sessions-refused.png "after Port Open"
 
 # Meter 2, read: its panel shows it.
 choose "$row2y"
-n=$(polls2)
-waitfor 200 polls2_at_least $((n + 2)) || fail "meter 2 was polled no more"
+polled=$(polls2)
+waitfor 200 polls2_at_least $((polled + 2)) || fail "meter 2 was polled no more"
 sleep 1.5
 shoot panel-sessions-meter2.png
 
 # Port Close, Port Open: meter 1 is selected again; nothing of meter 2 stays.
 e2e_toggle_port
 sleep 1
-n=$(polls2)
+polled=$(polls2)
 e2e_toggle_port
-waitfor 300 polls2_at_least $((n + 1)) || fail "meter 2 was not polled after the port was opened again"
+waitfor 300 polls2_at_least $((polled + 1)) || fail "meter 2 was not polled after the port was opened again"
 shoot panel-sessions-reopen.png
 refused_both "" "after the port was opened again"
 sleep 1
@@ -86,8 +86,8 @@ echo "e2e: no write reached meter 1"
 
 # Meter 2 chosen again and read in this session: AUTO/MAN judges its MAN lamp.
 choose "$row2y"
-n=$(polls2)
-waitfor 200 polls2_at_least $((n + 2)) || fail "meter 2 was polled no more"
+polled=$(polls2)
+waitfor 200 polls2_at_least $((polled + 2)) || fail "meter 2 was polled no more"
 sleep 1.5
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+a
