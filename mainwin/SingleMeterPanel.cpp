@@ -295,9 +295,8 @@ bool SingleMeterPanel::ShowsSelectedMeter() const {
 
 bool SingleMeterPanel::ShowsReadValues() const {
     if (!ShowsSelectedMeter()) return false;
-    // A later scan may have dropped the meter since the last display.
     const int k = m_.MeterIndexOf(m_.gSelAddr);
-    return k >= 0 && RowRead(m_, k + 1);
+    return k >= 0 && ShownRowStillRead(m_, k + 1, shownSession_);
 }
 
 void SingleMeterPanel::Display() {

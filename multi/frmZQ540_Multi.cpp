@@ -226,7 +226,7 @@ void frmZQ540_Multi::sprdMon_ButtonClicked(int col, int row) {
     // the meter still polled: else the direction would be a guess.
     if (RunButtonJudgesLamps(*b)) {
         const auto it = lampsReadIn_.find(row);
-        if (it == lampsReadIn_.end() || it->second != m_.gPortSession || !RowRead(m_, row)) {
+        if (it == lampsReadIn_.end() || !ShownRowStillRead(m_, row, it->second)) {
             dialogs_.messageBox(QString::fromUtf8(kNotReadMessage));
             return;
         }

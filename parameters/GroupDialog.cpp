@@ -188,8 +188,7 @@ bool GroupDialog::loadOutlived() const {
 }
 
 bool GroupDialog::valuesNotRead() const {
-    const mdlZQ540& m = forms_.module();
-    return notRead_ || loadedAddr_ != m.gSelAddr || loadedGen_ != m.gParamGen;
+    return notRead_ || loadedAddr_ != forms_.module().gSelAddr || loadOutlived();
 }
 
 std::variant<WriteLists, EncodeError> GroupDialog::PendingWrite() const {

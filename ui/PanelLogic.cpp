@@ -149,6 +149,10 @@ bool RowRead(const mdlZQ540& m, int row) {
     return RowPolled(m.MonitorTable, row) && m.MeterIndexValid(row - 1) && m.gMeterConn[static_cast<std::size_t>(row - 1)];
 }
 
+bool ShownRowStillRead(const mdlZQ540& m, int row, std::uint32_t session) {
+    return session == m.gPortSession && RowRead(m, row);
+}
+
 const char* const kNotReadMessage = "No values of this meter yet.";
 
 bool RunButtonJudgesLamps(RunButton button) {

@@ -154,6 +154,11 @@ struct WriteEntry {
     bool operator==(const WriteEntry&) const = default;
 };
 
+// Whether values a window took from `row` in port session `session` are
+// still its meter's to judge: the session is the current one and the row is
+// still read (RowRead; a later scan may have dropped the meter since).
+bool ShownRowStillRead(const mdlZQ540& m, int row, std::uint32_t session);
+
 // Whether a button works its value out from the lamps (RUN/HOLD, AUTO/MAN,
 // AT): such a button writes nothing while the lamps were not read from its
 // meter in this port session.
